@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12; a no-op when all is present.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsqlite3-dev sqlite3
+  libgtest-dev libgmock-dev libbenchmark-dev
+  locales
+  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils
+  dbus-x11 at-spi2-core python3-pyatspi
+  fonts-dejavu-core fonts-wqy-microhei
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Locales the locale-dependent tests run under: a decimal point and a decimal comma.
+needed_locales=(en_US.UTF-8 de_DE.UTF-8 zh_TW.UTF-8)
+have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+gen=0
+for l in "${needed_locales[@]}"; do
+  key=$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  if ! grep -qx "$key" <<<"$have"; then
+    grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" >>/etc/locale.gen
+    sed -i "s/^# *$l UTF-8/$l UTF-8/" /etc/locale.gen
+    gen=1
+  fi
+done
+if ((gen)); then locale-gen >/dev/null; fi

@@ -1,0 +1,54 @@
+#pragma once
+// TCustomADODataSet: a dataset whose records are an ADO-style recordset. It owns its command
+// for its whole life and its recordset while open, and runs the steps that reach the database
+// inside the dataset operations.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ado/command.h"
+#include "platform/ado/recordset.h"
+#include "platform/db/dataset.h"
+
+namespace tf {
+
+class TCustomADODataSet : public TDataSet {
+public:
+    explicit TCustomADODataSet(TComponent* owner);
+    ~TCustomADODataSet() override;
+
+    const std::string& connectionString() const { return connectionString_; }
+    void setConnectionString(std::string value) { connectionString_ = std::move(value); }
+    ado::CursorType cursorType() const { return options_.cursor; }
+    void setCursorType(ado::CursorType type) { options_.cursor = type; }
+    ado::CursorLocation cursorLocation() const { return options_.location; }
+    ado::LockType lockType() const { return options_.lock; }
+    int cacheSize() const { return options_.cacheSize; }
+    int maxRecords() const { return options_.maxRecords; }
+
+    const ado::Command& command() const { return *command_; }
+    // The open recordset; null while closed.
+    const ado::Recordset* recordset() const { return recordset_.get(); }
+
+protected:
+    ado::Command& command() { return *command_; }
+
+    void internalOpen() override;
+    void internalClose() override;
+    std::size_t internalRecordCount() const override;
+    DbValueView internalValue(std::size_t record, std::size_t fieldNo) const override;
+    bool internalCanModify() const override;
+    std::size_t internalPost(const PendingRecord& record) override;
+    void internalDelete(std::size_t record) override;
+
+private:
+    std::unique_ptr<ado::Command> command_;
+    std::unique_ptr<ado::Recordset> recordset_;
+    std::vector<std::size_t> fieldColumn_;  // field number -> recordset column
+    std::string connectionString_;
+    ado::OpenOptions options_{ado::CursorLocation::Client, ado::CursorType::Keyset,
+                              ado::LockType::Optimistic, 1, 0};
+};
+
+}  // namespace tf

@@ -1,0 +1,32 @@
+#pragma once
+// What a provider does to store, add and delete one row of a recordset in its database.
+// Each call reaches the file at once; each fails with an exception and writes nothing then.
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "platform/system/dbvalue.h"
+
+namespace tf::ado {
+
+// One column's new value, by column index of the recordset.
+using ColumnChange = std::pair<std::size_t, DbValue>;
+
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+
+    // Adds a row holding `changes`; returns every column of the row as stored.
+    virtual std::vector<DbValue> insert(const std::vector<ColumnChange>& changes) = 0;
+
+    // Changes the row read as `read` (every column) provided that it still holds those values
+    // in the changed columns; returns every column of the row as stored.
+    virtual std::vector<DbValue> update(const std::vector<DbValueView>& read,
+                                        const std::vector<ColumnChange>& changes) = 0;
+
+    // Deletes the row read as `read`, provided that it still holds what was read.
+    virtual void remove(const std::vector<DbValueView>& read) = 0;
+};
+
+}  // namespace tf::ado

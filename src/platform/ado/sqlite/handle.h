@@ -1,0 +1,44 @@
+#pragma once
+// Owned SQLite handles, and the one place where SQLite result codes become exceptions.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
+
+#include "platform/system/dbvalue.h"
+
+namespace tf::ado::sqlite {
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// Throws an EOleException with the engine's description unless `rc` is one of the codes that
+// mean success (SQLITE_OK, SQLITE_ROW, SQLITE_DONE). Returns `rc` otherwise.
+int check(int rc, sqlite3* db);
+
+// Opens an existing file read-write (read-only when the file allows no writing); never
+// creates one.
+Database openExisting(const std::string& path);
+
+// Prepares the first statement of `sql`; `tail` receives the rest. Null for an empty text.
+Statement prepare(sqlite3* db, std::string_view sql, std::string_view* tail = nullptr);
+
+// Steps once; true while a row is available.
+bool step(sqlite3_stmt* s);
+
+void bind(sqlite3_stmt* s, int index, const DbValueView& value);
+DbValue columnValue(sqlite3_stmt* s, int column);
+
+// "name" with every inner quote doubled.
+std::string quoteIdentifier(std::string_view name);
+
+}  // namespace tf::ado::sqlite

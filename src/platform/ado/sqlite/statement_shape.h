@@ -1,0 +1,35 @@
+#pragma once
+// What a statement's rows are: their columns with types and attributes, and, when every row
+// can be traced to one row of one table, how to find that row again for a store or delete.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handle.h"
+#include "platform/ado/types.h"
+
+namespace tf::ado::sqlite {
+
+// The table behind a statement's rows and how its rows are identified.
+struct TableTarget {
+    std::string table;                // in the main database
+    std::vector<std::string> origin;  // per result column: the table's column, "" for none
+    std::vector<std::size_t> key;     // result columns that identify a row
+    std::optional<std::size_t> hiddenRowid;  // result column carrying the rowid, if added
+    std::string rowidName;            // how the rowid is named in SQL when it is carried
+};
+
+struct StatementShape {
+    Statement statement;  // ready to step; may carry the hidden rowid as its first column
+    std::vector<ColumnInfo> columns;
+    std::optional<TableTarget> target;  // empty: the rows cannot be changed
+};
+
+// Prepares `sql` (its first statement) and works out its shape. Null statement when the text
+// holds no statement or one that returns no rows; such a statement is never run.
+StatementShape analyseStatement(sqlite3* db, std::string_view sql);
+
+}  // namespace tf::ado::sqlite

@@ -1,0 +1,274 @@
+#include "dataset.h"
+
+#include <algorithm>
+
+#include "datasource.h"
+#include "platform/system/exception.h"
+#include "platform/system/text.h"
+
+namespace tf {
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
+
+TDataSet::~TDataSet()
+{
+    // Data sources outlive nothing of ours: unhook them before the fields go.
+    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+        s->setDataSet(nullptr);
+}
+
+void TDataSet::databaseError(const std::string& message) const
+{
+    throw EDatabaseError(name().empty() ? message : name() + ": " + message);
+}
+
+void TDataSet::open()
+{
+    if (active())
+        return;
+    try {
+        internalOpen();
+    } catch (...) {
+        fields_.clear();
+        internalClose();
+        throw;
+    }
+    recNo_ = 0;
+    pending_.reset();
+    state_ = TDataSetState::dsBrowse;
+    notify(DataEvent::ActiveChanged);
+}
+
+void TDataSet::close()
+{
+    if (!active())
+        return;
+    pending_.reset();
+    state_ = TDataSetState::dsInactive;
+    notify(DataEvent::ActiveChanged);
+    fields_.clear();
+    internalClose();
+}
+
+TField* TDataSet::findField(std::string_view name) const
+{
+    for (const auto& f : fields_)
+        if (sameTextIgnoringCase(f->fieldName(), name))
+            return f.get();
+    return nullptr;
+}
+
+TField& TDataSet::fieldByName(std::string_view name) const
+{
+    if (TField* f = findField(name))
+        return *f;
+    databaseError("Field '" + std::string(name) + "' not found");
+}
+
+std::size_t TDataSet::recordCount() const
+{
+    if (!active())
+        return 0;
+    return internalRecordCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
+}
+
+bool TDataSet::canModify() const { return active() && internalCanModify(); }
+
+Variant TDataSet::valueAt(std::size_t record, const TField& field) const
+{
+    if (!active() || record >= recordCount())
+        return Variant::null();
+    std::size_t stored = record;
+    if (pending_ && record == pending_->record) {
+        if (const auto& v = pending_->values[field.fieldNo()])
+            return *v;
+        if (pending_->kind == PendingRecord::Kind::Insert)
+            return Variant::null();
+    } else if (pending_ && pending_->kind == PendingRecord::Kind::Insert && record > pending_->record) {
+        --stored;
+    }
+    return field.fromStorage(internalValue(stored, field.fieldNo()));
+}
+
+void TDataSet::storeFieldValue(TField& field, Variant value)
+{
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        databaseError("Dataset not in edit or insert mode");
+    if (field.readOnly()) {
+        std::string message = "Field '" + field.displayName() + "' cannot be modified";
+        // A memo field reports through its dataset.
+        if (field.dataType() == TFieldType::ftMemo)
+            databaseError(message);
+        throw EDatabaseError(message);
+    }
+    pending_->assign(field.fieldNo(), std::move(value));
+    notify(DataEvent::RecordChanged, &field);
+}
+
+void TDataSet::checkActive() const
+{
+    if (!active())
+        databaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::checkCanModify() const
+{
+    if (!internalCanModify())
+        databaseError("Cannot modify a read-only dataset");
+}
+
+// A pending record is stored when something in it changed and dropped when nothing did.
+void TDataSet::settle()
+{
+    checkActive();
+    notify(DataEvent::UpdateRecord);
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
+        if (modified())
+            post();
+        else
+            cancel();
+    }
+}
+
+void TDataSet::edit()
+{
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
+        return;
+    if (isEmpty()) {
+        insert();
+        return;
+    }
+    settle();
+    checkCanModify();
+    internalEdit();
+    pending_.emplace(PendingRecord::Kind::Edit, recNo_, fields_.size());
+    setState(TDataSetState::dsEdit);
+}
+
+void TDataSet::insert()
+{
+    settle();
+    checkCanModify();
+    beginNew(std::min(recNo_, internalRecordCount()));
+}
+
+void TDataSet::append()
+{
+    settle();
+    checkCanModify();
+    beginNew(internalRecordCount());
+}
+
+void TDataSet::beginNew(std::size_t at)
+{
+    internalInsert();
+    pending_.emplace(PendingRecord::Kind::Insert, at, fields_.size());
+    recNo_ = at;
+    setState(TDataSetState::dsInsert);
+    notify(DataEvent::DataSetChanged);
+}
+
+void TDataSet::post()
+{
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        databaseError("Dataset not in edit or insert mode");
+    notify(DataEvent::UpdateRecord);
+    std::size_t stored = internalPost(*pending_);
+    pending_.reset();
+    recNo_ = stored;
+    setState(TDataSetState::dsBrowse);
+    notify(DataEvent::DataSetChanged);
+}
+
+void TDataSet::cancel()
+{
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
+        return;
+    internalCancel();
+    pending_.reset();
+    std::size_t count = internalRecordCount();
+    if (recNo_ >= count)
+        recNo_ = count == 0 ? 0 : count - 1;
+    setState(TDataSetState::dsBrowse);
+    notify(DataEvent::DataSetChanged);
+}
+
+void TDataSet::deleteRecord()
+{
+    checkActive();
+    if (state_ == TDataSetState::dsInsert) {
+        cancel();
+        return;
+    }
+    if (isEmpty())
+        databaseError("Cannot perform this operation on an empty dataset");
+    internalDelete(recNo_);
+    pending_.reset();
+    std::size_t count = internalRecordCount();
+    if (recNo_ >= count)
+        recNo_ = count == 0 ? 0 : count - 1;
+    setState(TDataSetState::dsBrowse);
+    notify(DataEvent::DataSetChanged);
+}
+
+void TDataSet::first()
+{
+    settle();
+    if (recNo_ != 0) {
+        recNo_ = 0;
+        notify(DataEvent::Scrolled);
+    }
+}
+
+void TDataSet::last()
+{
+    settle();
+    std::size_t count = recordCount();
+    if (count && recNo_ != count - 1) {
+        recNo_ = count - 1;
+        notify(DataEvent::Scrolled);
+    }
+}
+
+void TDataSet::moveBy(std::ptrdiff_t distance)
+{
+    settle();
+    std::size_t count = recordCount();
+    if (count == 0)
+        return;
+    auto target = static_cast<std::ptrdiff_t>(recNo_) + distance;
+    target = std::clamp<std::ptrdiff_t>(target, 0, static_cast<std::ptrdiff_t>(count) - 1);
+    if (static_cast<std::size_t>(target) != recNo_) {
+        recNo_ = static_cast<std::size_t>(target);
+        notify(DataEvent::Scrolled);
+    }
+}
+
+void TDataSet::addDataSource(TDataSource* source)
+{
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
+}
+
+void TDataSet::removeDataSource(TDataSource* source) { std::erase(sources_, source); }
+
+TField& TDataSet::addField(std::unique_ptr<TField> field, std::string name, bool readOnly)
+{
+    field->attach(this, fields_.size(), std::move(name), readOnly);
+    fields_.push_back(std::move(field));
+    return *fields_.back();
+}
+
+void TDataSet::setState(TDataSetState state)
+{
+    state_ = state;
+    notify(DataEvent::StateChanged);
+}
+
+void TDataSet::notify(DataEvent event, const TField* field)
+{
+    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+        s->notify(event, field);
+}
+
+}  // namespace tf

@@ -1,0 +1,107 @@
+#pragma once
+// TDataSet: a table of records with one current record, its fields, and the operations that
+// change it. The states and their transitions live here; a subclass supplies the records and
+// the steps that reach the database.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datalink.h"
+#include "field.h"
+#include "pending_record.h"
+#include "platform/system/component.h"
+
+namespace tf {
+
+class TDataSource;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TDataSet : public TComponent {
+public:
+    explicit TDataSet(TComponent* owner);
+    ~TDataSet() override;
+
+    // Opening and closing.
+    bool active() const { return state_ != TDataSetState::dsInactive; }
+    void open();
+    void close();
+    TDataSetState state() const { return state_; }
+
+    // Fields, in column order.
+    std::size_t fieldCount() const { return fields_.size(); }
+    TField& field(std::size_t i) const { return *fields_[i]; }
+    // First field whose name matches without regard to case; null when there is none.
+    TField* findField(std::string_view name) const;
+    // As findField, but "Field '%s' not found" when there is none.
+    TField& fieldByName(std::string_view name) const;
+
+    // Records as shown: a new record counts from the moment it is begun.
+    std::size_t recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    std::size_t recNo() const { return recNo_; }  // the current record, 0-based
+    bool canModify() const;
+
+    // A field's value in a shown record (the current one for TField::value).
+    Variant valueAt(std::size_t record, const TField& field) const;
+    Variant fieldValue(const TField& field) const { return valueAt(recNo_, field); }
+    // The store rule: state, read-only mark, then the value joins the pending record.
+    void storeFieldValue(TField& field, Variant value);
+
+    const PendingRecord* pending() const { return pending_ ? &*pending_ : nullptr; }
+    bool modified() const { return pending_ && pending_->modified; }
+
+    // Operations.
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void first();
+    void last();
+    void moveBy(std::ptrdiff_t distance);
+
+    // Data sources that show this dataset.
+    void addDataSource(TDataSource* source);
+    void removeDataSource(TDataSource* source);
+
+    // Raises an EDatabaseError whose message starts with this dataset's name.
+    [[noreturn]] void databaseError(const std::string& message) const;
+
+protected:
+    // Makes the records available and adds one field per column with addField.
+    virtual void internalOpen() = 0;
+    virtual void internalClose() = 0;
+    virtual std::size_t internalRecordCount() const = 0;
+    virtual DbValueView internalValue(std::size_t record, std::size_t fieldNo) const = 0;
+    virtual bool internalCanModify() const = 0;
+    virtual void internalEdit() {}
+    virtual void internalInsert() {}
+    // Stores the pending record; returns the stored record's index among the stored records.
+    virtual std::size_t internalPost(const PendingRecord& record) = 0;
+    virtual void internalCancel() {}
+    virtual void internalDelete(std::size_t record) = 0;
+
+    TField& addField(std::unique_ptr<TField> field, std::string name, bool readOnly);
+    void destroyFields() { fields_.clear(); }
+
+private:
+    void checkActive() const;
+    void checkCanModify() const;
+    void settle();
+    void beginNew(std::size_t at);
+    void setState(TDataSetState state);
+    void notify(DataEvent event, const TField* field = nullptr);
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<TDataSource*> sources_;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::size_t recNo_ = 0;
+    std::optional<PendingRecord> pending_;
+};
+
+}  // namespace tf

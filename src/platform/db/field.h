@@ -1,0 +1,68 @@
+#pragma once
+// TField: one column of a dataset's current record. The class decides how a value is converted
+// on the way in (from a variant or from text), shown, and read from and written to the file.
+
+#include <cstdint>
+#include <string>
+
+#include "field_type.h"
+#include "platform/system/dbvalue.h"
+#include "platform/system/variant.h"
+
+namespace tf {
+
+class TDataSet;
+
+class TField {
+public:
+    TField(TFieldType type, std::int64_t size);
+    virtual ~TField();
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    // Set by the dataset that owns the field.
+    void attach(TDataSet* dataSet, std::size_t fieldNo, std::string name, bool readOnly);
+
+    TDataSet* dataSet() const { return dataSet_; }
+    std::size_t fieldNo() const { return fieldNo_; }
+    const std::string& fieldName() const { return name_; }
+    // The name used in messages; the program sets no label, so it is the field's name.
+    const std::string& displayName() const { return name_; }
+    TFieldType dataType() const { return type_; }
+    std::int64_t size() const { return size_; }
+    bool readOnly() const { return readOnly_; }
+
+    // The current record's value; null when the field is empty.
+    Variant value() const;
+    bool isNull() const { return value().isEmptyOrNull(); }
+
+    // Assignment from a variant: converted by the class, then stored by the store rule.
+    void setValue(const Variant& v);
+    // Assignment from text (the grid's cell editor).
+    void setText(const std::string& text);
+    // The text the grid shows and its cell editor starts from.
+    std::string displayText() const;
+
+    // A value read from the file, as this class holds it.
+    virtual Variant fromStorage(const DbValueView& stored) const;
+    // The value this class writes to the file.
+    virtual DbValue toStorage(const Variant& v) const;
+
+protected:
+    // Conversion of a non-null variant; throws when it refuses.
+    virtual Variant convertVariant(const Variant& v) const;
+    // Conversion of a text; throws when it refuses.
+    virtual Variant convertText(const std::string& text) const;
+    // The display text of a non-null value.
+    virtual std::string textOf(const Variant& v) const;
+
+private:
+    TDataSet* dataSet_ = nullptr;
+    std::size_t fieldNo_ = 0;
+    std::string name_;
+    TFieldType type_;
+    std::int64_t size_;
+    bool readOnly_ = false;
+};
+
+}  // namespace tf

@@ -1,0 +1,38 @@
+#pragma once
+// The pending record of a dataset in edit or insert: what kind of change it is, where it is,
+// and the values assigned so far, in order of first assignment. Nothing here has reached the
+// database.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "platform/system/variant.h"
+
+namespace tf {
+
+struct PendingRecord {
+    enum class Kind { Edit, Insert };
+
+    Kind kind = Kind::Edit;
+    std::size_t record = 0;  // the edited record, or the position the new one takes
+    // New values by field number; set for each assigned field.
+    std::vector<std::optional<Variant>> values;
+    std::vector<std::size_t> assigned;  // field numbers, each once, in order of first assignment
+    bool modified = false;
+
+    PendingRecord(Kind k, std::size_t at, std::size_t fieldCount)
+        : kind(k), record(at), values(fieldCount)
+    {
+    }
+
+    void assign(std::size_t fieldNo, Variant value)
+    {
+        if (!values[fieldNo])
+            assigned.push_back(fieldNo);
+        values[fieldNo] = std::move(value);
+        modified = true;
+    }
+};
+
+}  // namespace tf

@@ -1,0 +1,38 @@
+#include "component.h"
+
+#include <algorithm>
+
+#include "text.h"
+
+namespace tf {
+
+TComponent::TComponent(TComponent* owner) : owner_(owner) {}
+
+TComponent::~TComponent()
+{
+    // Last created first, so nothing outlives what it was made after.
+    while (!components_.empty())
+        components_.pop_back();
+}
+
+TComponent* TComponent::findComponent(std::string_view name) const
+{
+    for (const auto& c : components_)
+        if (equalsIgnoringAsciiCase(c->name(), name))
+            return c.get();
+    return nullptr;
+}
+
+void TComponent::destroyComponent(TComponent* c)
+{
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [c](const auto& p) { return p.get() == c; });
+    if (it != components_.end())
+        components_.erase(it);
+}
+
+bool TComponent::setStoredProperty(std::string_view, const StoredValue&) { return false; }
+bool TComponent::setReference(std::string_view, TComponent*) { return false; }
+void TComponent::loaded() { loading_ = false; }
+
+}  // namespace tf
