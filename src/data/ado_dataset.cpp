@@ -22,9 +22,9 @@ void TCustomADODataSet::internalOpen()
     if (!recordset_)
         databaseError("CommandText does not return a result set");
     fieldColumn_.clear();
-    for (FieldSpec& spec : makeFieldList(recordset_->columns())) {
-        fieldColumn_.push_back(spec.column);
-        addField(std::move(spec.field), std::move(spec.name), spec.readOnly);
+    for (NewField& made : makeFieldList(recordset_->columns())) {
+        fieldColumn_.push_back(made.column);
+        addField(std::move(made.field), std::move(made.name), made.readOnly);
     }
     recordset_->setPosition(0);
 }

@@ -84,7 +84,7 @@ std::unique_ptr<TField> makeFieldForColumn(const ado::ColumnInfo& c)
 
 namespace {
 
-bool taken(const std::vector<FieldSpec>& fields, const std::string& name)
+bool taken(const std::vector<NewField>& fields, const std::string& name)
 {
     for (const auto& f : fields)
         if (sameTextIgnoringCase(f.name, name))
@@ -92,7 +92,7 @@ bool taken(const std::vector<FieldSpec>& fields, const std::string& name)
     return false;
 }
 
-std::string uniqueName(const std::vector<FieldSpec>& fields, const std::string& columnName)
+std::string uniqueName(const std::vector<NewField>& fields, const std::string& columnName)
 {
     if (!columnName.empty() && !taken(fields, columnName))
         return columnName;
@@ -107,9 +107,9 @@ std::string uniqueName(const std::vector<FieldSpec>& fields, const std::string& 
 
 }  // namespace
 
-std::vector<FieldSpec> makeFieldList(const std::vector<ado::ColumnInfo>& columns)
+std::vector<NewField> makeFieldList(const std::vector<ado::ColumnInfo>& columns)
 {
-    std::vector<FieldSpec> fields;
+    std::vector<NewField> fields;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto& c = columns[i];
         if (c.rowIdentifier())

@@ -11,7 +11,7 @@
 
 namespace tf {
 
-struct FieldSpec {
+struct NewField {
     std::size_t column;  // index in the recordset
     std::string name;    // in the ANSI code page
     bool readOnly;
@@ -21,6 +21,6 @@ struct FieldSpec {
 // The field made for one column type; null when that type gives no field.
 std::unique_ptr<TField> makeFieldForColumn(const ado::ColumnInfo& column);
 
-std::vector<FieldSpec> makeFieldList(const std::vector<ado::ColumnInfo>& columns);
+std::vector<NewField> makeFieldList(const std::vector<ado::ColumnInfo>& columns);
 
 }  // namespace tf
