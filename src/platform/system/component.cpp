@@ -8,7 +8,9 @@ namespace tf {
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {}
 
-TComponent::~TComponent()
+TComponent::~TComponent() { destroyComponents(); }
+
+void TComponent::destroyComponents()
 {
     // Last created first, so nothing outlives what it was made after.
     while (!components_.empty())

@@ -55,6 +55,8 @@ public:
     }
     // Destroys an owned component at once (a component whose reading failed).
     void destroyComponent(TComponent* c);
+    // Destroys every owned component, the last created first.
+    void destroyComponents();
 
     // Loading from the definition: while true, settings are only stored.
     bool loading() const { return loading_; }
