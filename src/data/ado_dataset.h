@@ -32,7 +32,7 @@ public:
     const ado::Recordset* recordset() const { return recordset_.get(); }
 
 protected:
-    ado::Command& command() { return *command_; }
+    ado::Command& mutableCommand() { return *command_; }
 
     void internalOpen() override;
     void internalClose() override;

@@ -15,7 +15,7 @@ void TADOQuery::setSql(std::vector<std::string> lines)
     std::string text;
     for (const auto& line : sql_)
         text += line + "\r\n";
-    command().setCommandText(codepage::utf16FromAnsi(text));
+    mutableCommand().setCommandText(codepage::utf16FromAnsi(text));
 }
 
 bool TADOQuery::setStoredProperty(std::string_view name, const StoredValue& value)

@@ -1,0 +1,346 @@
+// Opening the query on real files: the fields it makes, and every way the opening can fail.
+#include <sys/stat.h>
+
+#include <exception>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/ado_query.h"
+#include "demo_database.h"
+#include "platform/db/fields.h"
+#include "platform/system/codepage.h"
+#include "platform/system/escape.h"
+#include "platform/system/exception.h"
+#include "support/temp_dir.h"
+
+namespace tf {
+namespace {
+
+constexpr const char* kConnection =
+    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=1234.mdb;Persist Security Info=False";
+
+// Records what the query hands to "handle an escaped failure" during its completion step.
+class EscapeRecorder {
+public:
+    EscapeRecorder()
+        : previous_(setEscapedFailureHandler([this](std::exception_ptr e) {
+              try {
+                  std::rethrow_exception(e);
+              } catch (const Exception& x) {
+                  messages.push_back(x.message());
+              } catch (...) {
+                  messages.push_back("<not an Exception>");
+              }
+          }))
+    {
+    }
+    ~EscapeRecorder() { setEscapedFailureHandler(previous_); }
+    std::vector<std::string> messages;
+
+private:
+    EscapedFailureHandler previous_;
+};
+
+// The query as the window definition makes it, completed: it opens in loaded().
+std::unique_ptr<TADOQuery> makeQuery(const std::string& connection = kConnection,
+                                     std::vector<std::string> sql = {codepage::ansiFromUtf8("select * from 資料表1")})
+{
+    auto q = std::make_unique<TADOQuery>(nullptr);
+    q->setName("ADOQuery1");
+    q->beginLoading();
+    q->setStoredProperty("Active", true);
+    q->setStoredProperty("ConnectionString", connection);
+    q->setStoredProperty("CursorType", StoredIdent{"ctStatic"});
+    q->setStoredProperty("Parameters", StoredCollection{});
+    q->setStoredProperty("SQL.Strings", StoredStrings{std::move(sql)});
+    q->loaded();
+    return q;
+}
+
+class QueryOpen : public testing::Test {
+protected:
+    test::TempDir dir{true};
+    EscapeRecorder escapes;
+};
+
+TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn)
+{
+    demo::createDemoDatabase("1234.mdb");
+    auto q = makeQuery();
+    ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+    ASSERT_TRUE(q->active());
+    EXPECT_EQ(q->state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q->recordCount(), 12u);
+    EXPECT_TRUE(q->canModify());
+    EXPECT_EQ(q->command().commandText(), u"select * from 資料表1\r\n");
+    EXPECT_EQ(q->cursorType(), ado::CursorType::Static);
+    EXPECT_EQ(q->cursorLocation(), ado::CursorLocation::Client);
+    EXPECT_EQ(q->lockType(), ado::LockType::Optimistic);
+
+    struct Expected {
+        const char* name;
+        TFieldType type;
+        std::int64_t size;
+        bool readOnly;
+    };
+    const Expected expected[] = {
+        {"id", TFieldType::ftAutoInc, 0, true},       {"ab", TFieldType::ftWideString, 50, false},
+        {"cf", TFieldType::ftWideString, 50, false},  {"amount", TFieldType::ftFloat, 0, false},
+        {"created", TFieldType::ftDateTime, 0, false}, {"done", TFieldType::ftBoolean, 0, false},
+        {"notes", TFieldType::ftMemo, 0, false},
+    };
+    ASSERT_EQ(q->fieldCount(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(q->field(i).fieldName(), expected[i].name);
+        EXPECT_EQ(q->field(i).dataType(), expected[i].type);
+        EXPECT_EQ(q->field(i).size(), expected[i].size);
+        EXPECT_EQ(q->field(i).readOnly(), expected[i].readOnly);
+    }
+}
+
+TEST_F(QueryOpen, EveryDeclaredTypeMapsToItsFieldClass)
+{
+    struct Case {
+        const char* declared;
+        TFieldType type;
+        std::int64_t size;
+    };
+    const Case cases[] = {
+        {"COUNTER", TFieldType::ftAutoInc, 0},
+        {"TEXT(50)", TFieldType::ftWideString, 50},
+        {"varchar(12)", TFieldType::ftWideString, 12},
+        {"NVARCHAR(7)", TFieldType::ftWideString, 7},
+        {"ALPHANUMERIC(3)", TFieldType::ftWideString, 3},
+        {"TEXT", TFieldType::ftWideString, 0},
+        {"CHAR(10)", TFieldType::ftWideString, 10},
+        {"NCHAR(4)", TFieldType::ftWideString, 4},
+        {"MEMO", TFieldType::ftMemo, 0},
+        {"LONGTEXT", TFieldType::ftMemo, 0},
+        {"LONGCHAR", TFieldType::ftMemo, 0},
+        {"NOTE", TFieldType::ftMemo, 0},
+        {"CLOB", TFieldType::ftMemo, 0},
+        {"BYTE", TFieldType::ftWord, 0},
+        {"TINYINT", TFieldType::ftWord, 0},
+        {"SHORT", TFieldType::ftSmallint, 0},
+        {"SMALLINT", TFieldType::ftSmallint, 0},
+        {"INTEGER2", TFieldType::ftSmallint, 0},
+        {"LONG", TFieldType::ftInteger, 0},
+        {"INT", TFieldType::ftInteger, 0},
+        {"INTEGER", TFieldType::ftInteger, 0},
+        {"INTEGER4", TFieldType::ftInteger, 0},
+        {"BIGINT", TFieldType::ftLargeint, 0},
+        {"SINGLE", TFieldType::ftFloat, 0},
+        {"REAL", TFieldType::ftFloat, 0},
+        {"FLOAT4", TFieldType::ftFloat, 0},
+        {"DOUBLE", TFieldType::ftFloat, 0},
+        {"FLOAT", TFieldType::ftFloat, 0},
+        {"FLOAT8", TFieldType::ftFloat, 0},
+        {"NUMBER", TFieldType::ftFloat, 0},
+        {"CURRENCY", TFieldType::ftBCD, 4},
+        {"MONEY", TFieldType::ftBCD, 4},
+        {"DECIMAL(18,6)", TFieldType::ftBCD, 6},
+        {"NUMERIC(9,0)", TFieldType::ftInteger, 0},
+        {"NUMERIC(12,0)", TFieldType::ftBCD, 0},
+        {"BIT", TFieldType::ftBoolean, 0},
+        {"YESNO", TFieldType::ftBoolean, 0},
+        {"LOGICAL", TFieldType::ftBoolean, 0},
+        {"BOOLEAN", TFieldType::ftBoolean, 0},
+        {"DATETIME", TFieldType::ftDateTime, 0},
+        {"DATE", TFieldType::ftDateTime, 0},
+        {"TIME", TFieldType::ftDateTime, 0},
+        {"TIMESTAMP", TFieldType::ftDateTime, 0},
+        {"BINARY(16)", TFieldType::ftVarBytes, 16},
+        {"VARBINARY(8)", TFieldType::ftVarBytes, 8},
+        {"LONGBINARY", TFieldType::ftBlob, 0},
+        {"OLEOBJECT", TFieldType::ftBlob, 0},
+        {"IMAGE", TFieldType::ftBlob, 0},
+        {"BLOB", TFieldType::ftBlob, 0},
+        {"GENERAL", TFieldType::ftBlob, 0},
+        {"GUID", TFieldType::ftGuid, 38},
+        {"UNIQUEIDENTIFIER", TFieldType::ftGuid, 38},
+        {"", TFieldType::ftWideString, 0},
+        {"WHATEVER(3)", TFieldType::ftWideString, 0},
+    };
+    std::string create = "CREATE TABLE \"資料表1\" (k INTEGER PRIMARY KEY";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        create += ", c" + std::to_string(i) + " " + cases[i].declared;
+    test::execSql("1234.mdb", create + ")");
+
+    auto q = makeQuery();
+    ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+    ASSERT_EQ(q->fieldCount(), std::size(cases) + 1);
+    EXPECT_EQ(q->field(0).dataType(), TFieldType::ftAutoInc);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].declared);
+        const TField& f = q->field(i + 1);
+        EXPECT_EQ(f.fieldName(), "c" + std::to_string(i));
+        EXPECT_EQ(f.dataType(), cases[i].type);
+        EXPECT_EQ(f.size(), cases[i].size);
+        // Counters are numbered by the database; every other column of the table is writable.
+        EXPECT_EQ(f.readOnly(), cases[i].type == TFieldType::ftAutoInc);
+    }
+}
+
+TEST_F(QueryOpen, DuplicateAndUnnamedColumnsGetFreeNames)
+{
+    test::execSql("1234.mdb", "CREATE TABLE t (ab TEXT(5), cf INT)");
+    auto q = makeQuery(kConnection, {"select ab, ab as \"AB\", 1 as \"\", ab as \"ab_1\", 2 as \"\", cf as COLUMN3, 3 as \"\" from t"});
+    ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < q->fieldCount(); ++i)
+        names.push_back(q->field(i).fieldName());
+    EXPECT_EQ(names, (std::vector<std::string>{"ab", "AB_1", "COLUMN1", "ab_1_1", "COLUMN2", "COLUMN3", "COLUMN4"}));
+    // Expressions are shown, never written.
+    EXPECT_FALSE(q->field(0).readOnly());
+    EXPECT_TRUE(q->field(2).readOnly());
+}
+
+TEST_F(QueryOpen, RowsThatCannotBeTracedToOneTableAreReadOnly)
+{
+    test::execSql("1234.mdb",
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT); CREATE TABLE u (id INTEGER PRIMARY KEY, b TEXT);"
+                  "INSERT INTO t VALUES (1, 'x'); INSERT INTO u VALUES (1, 'y');"
+                  "CREATE VIEW v AS SELECT * FROM t;");
+    struct Case {
+        const char* sql;
+        bool canModify;
+    };
+    const Case cases[] = {
+        {"select * from t", true},
+        {"select a, id from t where id > 0 order by a", true},
+        {"select a from t", true},  // no key shown: the rowid is carried instead
+        {"select * from v", false},
+        {"select t.a, u.b from t join u on t.id = u.id", false},
+        {"select a from t where id in (select id from u)", false},
+        {"select count(*) from t", false},
+        {"select distinct a from t", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto q = makeQuery(kConnection, {c.sql});
+        ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+        ASSERT_TRUE(q->active());
+        EXPECT_EQ(q->canModify(), c.canModify);
+        // The carried rowid never becomes a field.
+        for (std::size_t i = 0; i < q->fieldCount(); ++i)
+            EXPECT_NE(q->field(i).fieldName(), "rowid");
+    }
+}
+
+// Each bad file or statement: one failure handed on, the query closed without fields, the
+// file's bytes as they were, and no file made where there was none.
+struct BadInput {
+    const char* label;
+    void (*prepare)(const std::string& path);
+    const char* sql;
+    const char* message;
+};
+
+const BadInput kBadInputs[] = {
+    {"missing file", [](const std::string&) {}, "select * from 資料表1", "unable to open database file"},
+    {"not a database", [](const std::string& p) { test::writeBytes(p, std::string(4096, 'x')); },
+     "select * from 資料表1", "file is not a database"},
+    {"desktop database of another engine",
+     [](const std::string& p) {
+         std::string bytes(4096, '\0');
+         bytes.replace(4, 15, "Standard Jet DB");
+         test::writeBytes(p, bytes);
+     },
+     "select * from 資料表1", "file is not a database"},
+    {"corrupt database",
+     [](const std::string& p) {
+         demo::createDemoDatabase(p);
+         std::string bytes = test::readBytes(p);
+         for (std::size_t i = 100; i < bytes.size(); i += 7)
+             bytes[i] = static_cast<char>(0xA5);
+         test::writeBytes(p, bytes);
+     },
+     "select * from 資料表1", "database disk image is malformed"},
+    {"missing table", [](const std::string& p) { test::execSql(p, "CREATE TABLE other (a)"); },
+     "select * from 資料表1", "no such table: 資料表1"},
+    {"no statement", [](const std::string& p) { demo::createDemoDatabase(p); }, "",
+     "ADOQuery1: Missing SQL property"},
+    {"statement without rows", [](const std::string& p) { demo::createDemoDatabase(p); },
+     "delete from 資料表1", "ADOQuery1: CommandText does not return a result set"},
+};
+
+class QueryOpenFailure : public QueryOpen, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(QueryOpenFailure, IsHandedOnOnceAndLeavesTheFileAlone)
+{
+    const std::string path = dir.file("1234.mdb");
+    GetParam().prepare(path);
+    const bool existed = std::filesystem::exists(path);
+    const std::string before = existed ? test::readBytes(path) : std::string();
+
+    std::vector<std::string> sql;
+    if (*GetParam().sql)
+        sql.push_back(codepage::ansiFromUtf8(GetParam().sql));
+    auto q = makeQuery(kConnection, sql);
+
+    ASSERT_EQ(escapes.messages.size(), 1u);
+    EXPECT_EQ(escapes.messages[0], GetParam().message);
+    EXPECT_FALSE(q->active());
+    EXPECT_EQ(q->fieldCount(), 0u);
+    EXPECT_EQ(std::filesystem::exists(path), existed);
+    if (existed) {
+        EXPECT_EQ(test::readBytes(path), before);
+    }
+    // The closed query refuses every operation with the dataset's name.
+    try {
+        q->edit();
+        FAIL() << "edit on a closed query";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "ADOQuery1: Cannot perform this operation on a closed dataset");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, QueryOpenFailure, testing::ValuesIn(kBadInputs),
+                         [](const auto& info) {
+                             std::string name = info.param.label;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST_F(QueryOpen, ReadOnlyFileOpensButRefusesEditing)
+{
+    demo::createDemoDatabase("1234.mdb");
+    const std::string before = test::readBytes("1234.mdb");
+    ::chmod("1234.mdb", 0444);
+    auto q = makeQuery();
+    ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+    ASSERT_TRUE(q->active());
+    EXPECT_EQ(q->recordCount(), 12u);
+    EXPECT_FALSE(q->canModify());
+    try {
+        q->edit();
+        FAIL() << "edit on a read-only file";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "ADOQuery1: Cannot modify a read-only dataset");
+    }
+    EXPECT_EQ(test::readBytes("1234.mdb"), before);
+}
+
+TEST_F(QueryOpen, UnknownProviderIsRefusedByName)
+{
+    demo::createDemoDatabase("1234.mdb");
+    auto q = makeQuery("Provider=Nobody.Home.1;Data Source=1234.mdb");
+    ASSERT_EQ(escapes.messages.size(), 1u);
+    EXPECT_EQ(escapes.messages[0], "The provider \"Nobody.Home.1\" is not installed");
+    EXPECT_FALSE(q->active());
+}
+
+TEST_F(QueryOpen, ProviderNameAndKeysIgnoreCase)
+{
+    demo::createDemoDatabase("1234.mdb");
+    auto q = makeQuery("provider = microsoft.jet.oledb.4.0 ; DATA SOURCE = '1234.mdb'");
+    EXPECT_TRUE(escapes.messages.empty());
+    EXPECT_TRUE(q->active());
+}
+
+}  // namespace
+}  // namespace tf
