@@ -35,6 +35,12 @@ std::string TField::displayText() const
     return v.isEmptyOrNull() ? std::string() : textOf(v);
 }
 
+std::string TField::displayTextAt(std::size_t record) const
+{
+    Variant v = dataSet_ ? dataSet_->valueAt(record, *this) : Variant::null();
+    return v.isEmptyOrNull() ? std::string() : textOf(v);
+}
+
 Variant TField::fromStorage(const DbValueView& stored) const
 {
     switch (stored.kind) {

@@ -42,6 +42,8 @@ public:
     void setText(const std::string& text);
     // The text the grid shows and its cell editor starts from.
     std::string displayText() const;
+    // The same text for any shown record, so a grid can draw rows other than the current one.
+    std::string displayTextAt(std::size_t record) const;
 
     // A value read from the file, as this class holds it.
     virtual Variant fromStorage(const DbValueView& stored) const;

@@ -69,7 +69,14 @@ public:
     // The completion step, run once the whole definition has been read and references resolved.
     virtual void loaded();
 
+protected:
+    // Told before a component owned by the same owner (or by this one) is destroyed, so that a
+    // reference to it can be dropped in time.
+    virtual void notification(TComponent* removed);
+
 private:
+    void announceRemoval(TComponent* removed);
+
     TComponent* owner_;
     std::string name_;
     std::vector<std::unique_ptr<TComponent>> components_;
