@@ -1,41 +1,103 @@
 #include "rowstore.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace tf::ado {
+namespace {
+constexpr std::size_t kFirstRegion = 64 * 1024;
+// Regions of this size and above ask for huge pages: a large table then costs a few hundred
+// page faults instead of tens of thousands.
+constexpr std::size_t kHugeRegion = 2 * 1024 * 1024;
+}  // namespace
 
-RowStore::RowStore(std::size_t columns) : columns_(columns) {}
+
+void RowStore::Unmap::operator()(char* p) const { ::munmap(p, size); }
+
+RowStore::RowStore(std::size_t columns) : columns_(std::max<std::size_t>(columns, 1)) {}
+
+void RowStore::addRegion(std::size_t atLeast)
+{
+    std::size_t size = regions_.empty() ? kFirstRegion : std::min(regions_.back().size * 2, kHugeRegion);
+    size = std::max(size, atLeast);
+    const bool huge = size >= kHugeRegion;
+    if (huge)
+        size = (size + kHugeRegion - 1) / kHugeRegion * kHugeRegion;
+    // Huge pages need 2 MiB alignment: map more, then give back the unaligned ends.
+    const std::size_t mapped = huge ? size + kHugeRegion : size;
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    auto* base = static_cast<char*>(raw);
+    if (huge) {
+        auto address = reinterpret_cast<std::uintptr_t>(base);
+        std::size_t head = (kHugeRegion - address % kHugeRegion) % kHugeRegion;
+        if (head)
+            ::munmap(base, head);
+        ::munmap(base + head + size, mapped - head - size);
+        base += head;
+        ::madvise(base, size, MADV_HUGEPAGE);
+    }
+    regions_.push_back({std::unique_ptr<char, Unmap>(base, Unmap{size}), size});
+    used_ = 0;
+}
+
+std::pair<std::size_t, std::size_t> RowStore::allocate(std::size_t bytes, std::size_t align)
+{
+    std::size_t at = (used_ + align - 1) / align * align;
+    if (regions_.empty() || at + bytes > regions_.back().size) {
+        addRegion(bytes);
+        at = 0;
+    }
+    used_ = at + bytes;
+    return {regions_.size() - 1, at};
+}
+
+RowStore::RowCells RowStore::cellsOf(std::size_t slot)
+{
+    Block& b = blocks_[slot / kRowsPerBlock];
+    std::size_t first = (slot % kRowsPerBlock) * columns_;
+    return {b.payload + first, b.kind + first};
+}
 
 std::size_t RowStore::appendRow()
 {
     if (rows_ % kRowsPerBlock == 0) {
-        std::size_t cells = kRowsPerBlock * std::max<std::size_t>(columns_, 1);
-        Block b{std::make_unique<std::uint64_t[]>(cells), std::make_unique<StorageClass[]>(cells)};
-        blocks_.push_back(std::move(b));
+        const std::size_t cells = kRowsPerBlock * columns_;
+        auto [region, offset] = allocate(cells * (sizeof(std::uint64_t) + sizeof(StorageClass)),
+                                         alignof(std::uint64_t));
+        char* at = regions_[region].base.get() + offset;
+        blocks_.push_back({reinterpret_cast<std::uint64_t*>(at),
+                           reinterpret_cast<StorageClass*>(at + cells * sizeof(std::uint64_t))});
     }
+    // A new row is all null until its cells are set.
+    RowCells cells = cellsOf(rows_);
+    std::fill_n(cells.payload, columns_, 0);
+    std::fill_n(cells.kind, columns_, StorageClass::Null);
     return rows_++;
 }
 
 void RowStore::set(std::size_t slot, std::size_t column, const DbValueView& value)
 {
-    Block& b = blocks_[slot / kRowsPerBlock];
-    std::size_t cell = (slot % kRowsPerBlock) * columns_ + column;
-    b.kind[cell] = value.kind;
+    RowCells cells = cellsOf(slot);
+    cells.kind[column] = value.kind;
     switch (value.kind) {
         case StorageClass::Null:
-            b.payload[cell] = 0;
+            cells.payload[column] = 0;
             break;
         case StorageClass::Integer:
-            b.payload[cell] = static_cast<std::uint64_t>(value.integer);
+            cells.payload[column] = static_cast<std::uint64_t>(value.integer);
             break;
         case StorageClass::Real:
-            b.payload[cell] = std::bit_cast<std::uint64_t>(value.real);
+            cells.payload[column] = std::bit_cast<std::uint64_t>(value.real);
             break;
         case StorageClass::Text:
         case StorageClass::Blob:
-            b.payload[cell] = storeBytes(value.bytes);
+            cells.payload[column] = storeBytes(value.bytes);
             break;
     }
 }
@@ -63,30 +125,22 @@ DbValueView RowStore::get(std::size_t slot, std::size_t column) const
     return v;
 }
 
-// A reference is the chunk number in the high 24 bits and the offset in the low 40; the bytes
-// are preceded by their length. A value larger than a chunk gets a chunk of its own.
+// A reference is the region number in the high 24 bits and the offset in the low 40; the
+// bytes are preceded by their length.
 std::uint64_t RowStore::storeBytes(std::string_view bytes)
 {
-    const std::size_t need = sizeof(std::uint32_t) + bytes.size();
-    if (chunks_.empty() || chunkUsed_ + need > chunkSizes_.back()) {
-        std::size_t size = std::max(kArenaChunk, need);
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        chunkSizes_.push_back(size);
-        chunkUsed_ = 0;
-    }
-    char* at = chunks_.back().get() + chunkUsed_;
     auto len = static_cast<std::uint32_t>(bytes.size());
+    auto [region, offset] = allocate(sizeof len + bytes.size(), 1);
+    char* at = regions_[region].base.get() + offset;
     std::memcpy(at, &len, sizeof len);
     if (!bytes.empty())
         std::memcpy(at + sizeof len, bytes.data(), bytes.size());
-    std::uint64_t ref = (static_cast<std::uint64_t>(chunks_.size() - 1) << 40) | chunkUsed_;
-    chunkUsed_ += need;
-    return ref;
+    return (static_cast<std::uint64_t>(region) << 40) | offset;
 }
 
 std::string_view RowStore::loadBytes(std::uint64_t ref) const
 {
-    const char* at = chunks_[ref >> 40].get() + (ref & ((std::uint64_t{1} << 40) - 1));
+    const char* at = regions_[ref >> 40].base.get() + (ref & ((std::uint64_t{1} << 40) - 1));
     std::uint32_t len = 0;
     std::memcpy(&len, at, sizeof len);
     return {at + sizeof len, len};
@@ -94,10 +148,9 @@ std::string_view RowStore::loadBytes(std::uint64_t ref) const
 
 std::size_t RowStore::bytesHeld() const
 {
-    std::size_t total = blocks_.size() * kRowsPerBlock * std::max<std::size_t>(columns_, 1) *
-                        (sizeof(std::uint64_t) + sizeof(StorageClass));
-    for (std::size_t s : chunkSizes_)
-        total += s;
+    std::size_t total = blocks_.capacity() * sizeof(Block);
+    for (const auto& r : regions_)
+        total += r.size;
     return total;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The snapshot's memory: every cell packed into 8 bytes plus a 1-byte storage class, texts and
-// blobs in a chunked arena. Rows live in blocks so that growing never copies what is held.
+// blobs length-prefixed beside them. Everything lives in a few large regions, so that growing
+// never copies what is held and a million rows cost a handful of allocations.
 
 #include <cstdint>
 #include <memory>
@@ -28,24 +29,41 @@ public:
     // Bytes allocated for cells and text, for the benchmark's accounting.
     std::size_t bytesHeld() const;
 
+    // Bulk loading: a row's cells written in place, without a per-cell dispatch.
+    struct RowCells {
+        std::uint64_t* payload;
+        StorageClass* kind;
+    };
+    RowCells cellsOf(std::size_t slot);
+    // Copies bytes into the store; the result is what a Text or Blob cell's payload holds.
+    std::uint64_t storeBytes(std::string_view bytes);
+
 private:
     static constexpr std::size_t kRowsPerBlock = 1024;
-    static constexpr std::size_t kArenaChunk = 1 << 20;
 
+    struct Unmap {
+        std::size_t size = 0;
+        void operator()(char* p) const;
+    };
+    struct Region {
+        std::unique_ptr<char, Unmap> base;
+        std::size_t size = 0;
+    };
     struct Block {
-        std::unique_ptr<std::uint64_t[]> payload;
-        std::unique_ptr<StorageClass[]> kind;
+        std::uint64_t* payload;
+        StorageClass* kind;
     };
 
-    std::uint64_t storeBytes(std::string_view bytes);
+    // Bump allocation from the newest region; returns the region number and the offset.
+    std::pair<std::size_t, std::size_t> allocate(std::size_t bytes, std::size_t align);
+    void addRegion(std::size_t atLeast);
     std::string_view loadBytes(std::uint64_t ref) const;
 
     std::size_t columns_;
     std::size_t rows_ = 0;
     std::vector<Block> blocks_;
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    std::vector<std::size_t> chunkSizes_;
-    std::size_t chunkUsed_ = 0;
+    std::vector<Region> regions_;
+    std::size_t used_ = 0;  // bytes used in the newest region
 };
 
 }  // namespace tf::ado

@@ -1,5 +1,7 @@
 #include "sqlite_provider.h"
 
+#include <bit>
+
 #include "handle.h"
 #include "platform/system/exception.h"
 #include "statement_shape.h"
@@ -9,40 +11,41 @@ namespace tf::ado {
 namespace sqlite {
 namespace {
 
-// Reads every row of a prepared statement into packed storage.
+// Reads every row of a prepared statement into packed storage. This is the hot loop of
+// opening a large table: cells are written in place, with no per-cell dispatch beyond the type.
 RowStore readAll(sqlite3_stmt* s, std::size_t columns)
 {
     RowStore rows(columns);
     const int n = static_cast<int>(columns);
     while (step(s)) {
-        std::size_t slot = rows.appendRow();
+        RowStore::RowCells cells = rows.cellsOf(rows.appendRow());
         for (int c = 0; c < n; ++c) {
-            DbValueView v;
             switch (sqlite3_column_type(s, c)) {
                 case SQLITE_INTEGER:
-                    v.kind = StorageClass::Integer;
-                    v.integer = sqlite3_column_int64(s, c);
+                    cells.kind[c] = StorageClass::Integer;
+                    cells.payload[c] = static_cast<std::uint64_t>(sqlite3_column_int64(s, c));
                     break;
                 case SQLITE_FLOAT:
-                    v.kind = StorageClass::Real;
-                    v.real = sqlite3_column_double(s, c);
+                    cells.kind[c] = StorageClass::Real;
+                    cells.payload[c] = std::bit_cast<std::uint64_t>(sqlite3_column_double(s, c));
                     break;
                 case SQLITE_TEXT: {
-                    v.kind = StorageClass::Text;
                     auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                    v.bytes = {p, static_cast<std::size_t>(sqlite3_column_bytes(s, c))};
+                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                    cells.kind[c] = StorageClass::Text;
+                    cells.payload[c] = rows.storeBytes({p, len});
                     break;
                 }
                 case SQLITE_BLOB: {
-                    v.kind = StorageClass::Blob;
                     auto p = static_cast<const char*>(sqlite3_column_blob(s, c));
-                    v.bytes = {p, static_cast<std::size_t>(sqlite3_column_bytes(s, c))};
+                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                    cells.kind[c] = StorageClass::Blob;
+                    cells.payload[c] = rows.storeBytes({p, len});
                     break;
                 }
                 default:
-                    continue;  // a new row's cells are null already
+                    break;  // appendRow made the cell null
             }
-            rows.set(slot, static_cast<std::size_t>(c), v);
         }
     }
     return rows;

@@ -1,0 +1,169 @@
+// Opening a million rows: the query against a plain sqlite3 loop that steps the same statement
+// and reads every value, and the memory the snapshot holds against the raw value bytes.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "data/ado_query.h"
+
+namespace {
+
+constexpr int kRows = 1'000'000;
+const std::string kPath = (std::filesystem::temp_directory_path() / "tableform-bench-1m.db").string();
+
+// A five-column mixed table, made once and kept between runs.
+void ensureTable()
+{
+    if (std::filesystem::exists(kPath))
+        return;
+    sqlite3* db = nullptr;
+    sqlite3_open(kPath.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE bench (id INTEGER PRIMARY KEY, name TEXT(40), price DOUBLE,"
+                 " created DATETIME, qty INT);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+                 " INSERT INTO bench SELECT i, 'item number ' || i, i * 0.25,"
+                 " printf('2024-%02d-%02d %02d:%02d:%02d', i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 60),"
+                 " i % 1000 FROM n;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The baseline: step the statement and read every value; returns the raw value bytes.
+std::size_t rawLoop()
+{
+    sqlite3* db = nullptr;
+    // The same open flags as the query uses, so that only the reading differs.
+    sqlite3_open_v2(kPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "select * from bench", -1, &s, nullptr);
+    std::size_t bytes = 0;
+    const int columns = sqlite3_column_count(s);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(s, c));
+                    bytes += 8;
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(s, c));
+                    bytes += 8;
+                    break;
+                case SQLITE_TEXT:
+                    benchmark::DoNotOptimize(sqlite3_column_text(s, c));
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                    break;
+                case SQLITE_BLOB:
+                    benchmark::DoNotOptimize(sqlite3_column_blob(s, c));
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return bytes;
+}
+
+std::unique_ptr<tf::TADOQuery> openQuery()
+{
+    auto q = std::make_unique<tf::TADOQuery>(nullptr);
+    q->setName("ADOQuery1");
+    q->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + kPath);
+    q->setSql({"select * from bench"});
+    q->open();
+    return q;
+}
+
+void BM_RawSqliteLoop(benchmark::State& state)
+{
+    ensureTable();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawLoop());
+    state.counters["rows"] = kRows;
+}
+
+void BM_OpenQuery(benchmark::State& state)
+{
+    ensureTable();
+    for (auto _ : state) {
+        auto q = openQuery();
+        benchmark::DoNotOptimize(q->recordCount());
+        state.PauseTiming();
+        q.reset();  // closing is not part of opening
+        state.ResumeTiming();
+    }
+    // Memory: the heap the open query holds, per row, against the raw value bytes per row.
+    // Resident memory that the open query adds, measured by the kernel.
+    malloc_trim(0);
+    auto resident = [] {
+        std::size_t pages = 0;
+        std::size_t residentPages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%zu %zu", &pages, &residentPages) != 2)
+                residentPages = 0;
+            std::fclose(f);
+        }
+        return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    };
+    const std::size_t before = resident();
+    auto q = openQuery();
+    const std::size_t held = resident() - before;
+    const double raw = static_cast<double>(rawLoop());
+    state.counters["held_bytes_per_row"] = static_cast<double>(held) / kRows;
+    state.counters["raw_bytes_per_row"] = raw / kRows;
+    state.counters["memory_ratio"] = static_cast<double>(held) / raw;
+}
+
+BENCHMARK(BM_RawSqliteLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Prints the time ratio of the two benchmarks of this run after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        double raw = 0;
+        double open = 0;
+        for (const auto& [name, t] : times_) {
+            if (name.rfind("BM_RawSqliteLoop", 0) == 0)
+                raw = t;
+            if (name.rfind("BM_OpenQuery", 0) == 0)
+                open = t;
+        }
+        if (raw > 0)
+            std::printf("open / raw loop time ratio: %.3f (goal <= 1.3)\n", open / raw);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

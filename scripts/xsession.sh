@@ -1,0 +1,64 @@
+# Sourced helpers: a virtual X display with a small window manager, for running the real
+# program where there is no screen. Everything started here stops when the caller exits.
+
+xsession_start() {
+  local n
+  for n in $(seq 90 140); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XSESSION_XVFB=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 50); do
+      xdpyinfo >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    if xdpyinfo >/dev/null 2>&1; then
+      openbox >/dev/null 2>&1 &
+      XSESSION_WM=$!
+      for i in $(seq 1 50); do
+        wmctrl -m >/dev/null 2>&1 && break
+        sleep 0.1
+      done
+      trap xsession_stop EXIT
+      return 0
+    fi
+    kill "$XSESSION_XVFB" 2>/dev/null || true
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+xsession_stop() {
+  [[ -n "${XSESSION_WM:-}" ]] && kill "$XSESSION_WM" 2>/dev/null || true
+  [[ -n "${XSESSION_XVFB:-}" ]] && kill "$XSESSION_XVFB" 2>/dev/null || true
+}
+
+# Waits up to 20 seconds for a window with this exact title.
+xsession_wait_window() {
+  local i
+  for i in $(seq 1 200); do
+    wmctrl -l 2>/dev/null | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }' | grep -qx "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Saves a picture of the window with this title, frame included.
+xsession_screenshot() {
+  sleep 0.5  # let the window paint its first frame
+  local id
+  id=$(xdotool search --name "^$1\$" | head -1)
+  import -window root "$2.full.png"
+  if [[ -n "$id" ]]; then
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    local frame
+    frame=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    local l=0 r=0 t=0 b=0
+    [[ -n "$frame" ]] && IFS=, read -r l r t b <<<"$frame"
+    convert "$2.full.png" -crop "$((WIDTH + l + r))x$((HEIGHT + t + b))+$((X - l))+$((Y - t))" +repage "$2"
+    rm -f "$2.full.png"
+  else
+    mv "$2.full.png" "$2"
+  fi
+}
