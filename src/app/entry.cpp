@@ -6,12 +6,12 @@
 
 namespace tf::app {
 
-int entryFunction(TApplication& application) noexcept
+int runEntry(TApplication& application, const std::function<void(TApplication&)>& createForms) noexcept
 {
     try {
         try {
             application.initialize();
-            application.createForm(Form1);
+            createForms(application);
             application.run();
         } catch (const Exception& failure) {
             // Shown as it is, EAbort included: at start-up nothing is silent.
@@ -28,6 +28,11 @@ int entryFunction(TApplication& application) noexcept
         // The error display itself failed; nothing is left to show it with.
     }
     return 0;
+}
+
+int entryFunction(TApplication& application) noexcept
+{
+    return runEntry(application, [](TApplication& app) { app.createForm(Form1); });
 }
 
 }  // namespace tf::app

@@ -1,0 +1,276 @@
+// The start-up order, the exit, and how failures reach the user, run in-process with the real
+// main window against real database files. Boxes are recorded instead of shown.
+#include <filesystem>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include "app/data_runtime.h"
+#include "app/entry.h"
+#include "data/ado_query.h"
+#include "demo_database.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
+#include "platform/system/exception.h"
+#include "support/temp_dir.h"
+#include "ui/unit1.h"
+
+using namespace tf;
+
+namespace {
+
+struct Box {
+    std::string caption;
+    std::string text;
+    unsigned flags;
+    bool windowVisible;  // was any window of the program on screen while the box was up
+};
+
+bool anyWindowVisible()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
+// A window class that has no definition.
+class TNoDefinition : public TForm {
+public:
+    using TForm::TForm;
+    const char* className() const override { return "TNoDefinition"; }
+};
+
+// Receives posted events and fails while handling them, as a handler of the program can.
+class FailingObject : public QObject {
+public:
+    std::function<void()> failure;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            failure();
+        return QObject::event(e);
+    }
+};
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    std::vector<Box> boxes;
+    TApplication& app() { return *TApplication::instance(); }
+
+    // Runs the real entry; `whileRunning` runs once the loop is up, then the main window closes.
+    int runProgram(const std::function<void()>& whileRunning = {})
+    {
+        QTimer::singleShot(0, [&] {
+            if (whileRunning)
+                whileRunning();
+            if (Form1)
+                Form1->window()->close();
+        });
+        return app::entryFunction(app());
+    }
+
+private slots:
+    void init()
+    {
+        boxes.clear();
+        app().setMessageBoxHook([this](const std::string& caption, const std::string& text, unsigned flags) {
+            boxes.push_back({caption, text, flags, anyWindowVisible()});
+        });
+        app().setShowCommand(SW_SHOWDEFAULT);
+    }
+
+    void startsOnTheDemoDatabaseAndEndsWithZero()
+    {
+        test::TempDir dir(true);
+        demo::createDemoDatabase("1234.mdb");
+        bool shown = false;
+        std::size_t rows = 0;
+        int rc = runProgram([&] {
+            shown = Form1 && Form1->window()->isVisible();
+            rows = Form1->ADOQuery1->recordCount();
+        });
+        QCOMPARE(rc, 0);
+        QVERIFY(boxes.empty());
+        QVERIFY(shown);
+        QCOMPARE(rows, std::size_t{12});
+        QVERIFY(app().runtimeReady());
+        // The loop's exit step destroyed the window.
+        QVERIFY(!anyWindowVisible());
+        QCOMPARE(app().mainForm(), nullptr);
+    }
+
+    void missingFileShowsOneBoxBeforeTheWindow()
+    {
+        test::TempDir dir(true);
+        bool shownAfter = false;
+        bool queryClosed = false;
+        int rc = runProgram([&] {
+            shownAfter = Form1->window()->isVisible();
+            queryClosed = !Form1->ADOQuery1->active();
+        });
+        QCOMPARE(rc, 0);
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes[0].text, std::string("unable to open database file."));
+        QCOMPARE(boxes[0].caption, app().title());
+        QCOMPARE(boxes[0].flags, TApplication::kErrorBoxFlags);
+        QVERIFY(!boxes[0].windowVisible);
+        QVERIFY(shownAfter);
+        QVERIFY(queryClosed);
+        QVERIFY(!std::filesystem::exists("1234.mdb"));
+    }
+
+    void failureOutsideTheOpeningEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing definition") << 0 << "Resource TNoDefinition not found.";
+        QTest::newRow("abort at start-up is shown") << 1 << "stopped.";
+        QTest::newRow("not an Exception") << 2 << "";
+    }
+
+    void failureOutsideTheOpeningEndsTheProgram()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        test::TempDir dir(true);
+        demo::createDemoDatabase("1234.mdb");
+        TNoDefinition* reference = nullptr;
+        bool loopRan = false;
+        QTimer::singleShot(0, [&] { loopRan = true; });
+        int rc = app::runEntry(app(), [&](TApplication& a) {
+            switch (kind) {
+                case 0:
+                    a.createForm(reference);
+                    break;
+                case 1:
+                    throw EAbort("stopped");
+                default:
+                    throw std::runtime_error("not for the user");
+            }
+        });
+        QCOMPARE(rc, 0);
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(boxes[0].text), text);
+        QVERIFY(!boxes[0].windowVisible);
+        QCOMPARE(reference, nullptr);
+        QCOMPARE(app().mainForm(), nullptr);
+        QVERIFY(!anyWindowVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(!anyWindowVisible());
+        QVERIFY(loopRan);  // only now, by processEvents: the program's loop never ran
+    }
+
+    void failuresDuringUseAreShownAndTheLoopGoesOn()
+    {
+        test::TempDir dir(true);
+        demo::createDemoDatabase("1234.mdb");
+        FailingObject target;
+        int handled = 0;
+        int rc = runProgram([&] {
+            target.failure = [] { throw EAbort("quiet"); };
+            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+            target.failure = [] { throw EDatabaseError("ADOQuery1: Field 'cf' not found"); };
+            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+            target.failure = [] { throw std::logic_error("internal"); };
+            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+            target.failure = [&] { ++handled; };
+            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+        });
+        QCOMPARE(rc, 0);
+        QCOMPARE(handled, 1);
+        QCOMPARE(boxes.size(), std::size_t{2});
+        QCOMPARE(boxes[0].text, std::string("ADOQuery1: Field 'cf' not found."));
+        QCOMPARE(boxes[0].caption, app().title());
+        QVERIFY(boxes[0].windowVisible);
+        QCOMPARE(boxes[1].caption, std::string("Application Error"));
+    }
+
+    void escapedFailureReleasesTheMouse()
+    {
+        QWidget w;
+        w.show();
+        w.grabMouse();
+        QCOMPARE(QWidget::mouseGrabber(), &w);
+        app().handleException(std::make_exception_ptr(Exception("x")));
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+        QCOMPARE(boxes.size(), std::size_t{1});
+    }
+
+    void showCommandDecidesTheFirstState_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("state");
+        QTest::newRow("default") << int(SW_SHOWDEFAULT) << int(Qt::WindowNoState);
+        QTest::newRow("maximized") << int(SW_SHOWMAXIMIZED) << int(Qt::WindowMaximized);
+        QTest::newRow("minimized without activation") << int(SW_SHOWMINNOACTIVE) << int(Qt::WindowMinimized);
+        QTest::newRow("minimized stays normal") << int(SW_SHOWMINIMIZED) << int(Qt::WindowNoState);
+        QTest::newRow("minimize stays normal") << int(SW_MINIMIZE) << int(Qt::WindowNoState);
+        QTest::newRow("normal") << 1 << int(Qt::WindowNoState);
+    }
+
+    void showCommandDecidesTheFirstState()
+    {
+        QFETCH(int, command);
+        QFETCH(int, state);
+        test::TempDir dir(true);
+        demo::createDemoDatabase("1234.mdb");
+        app().setShowCommand(command);
+        Qt::WindowStates seen;
+        runProgram([&] { seen = Form1->window()->windowState(); });
+        QCOMPARE(int(seen & (Qt::WindowMaximized | Qt::WindowMinimized)), state);
+    }
+
+    // The one real box: the stop icon, OK only, the title as caption, owned by the hidden
+    // application window, and every other window locked while it is up.
+    void errorDisplayIsAModalStopBox()
+    {
+        app().setMessageBoxHook(nullptr);
+        QString seenText;
+        QString seenTitle;
+        QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons seenButtons;
+        Qt::WindowModality seenModality = Qt::NonModal;
+        QWidget* seenParent = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seenText = box->text();
+            seenTitle = box->windowTitle();
+            seenIcon = box->icon();
+            seenButtons = box->standardButtons();
+            seenModality = box->windowModality();
+            seenParent = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        app().showException(Exception("資料表1"));
+        QCOMPARE(seenText, QString::fromUtf8("資料表1."));
+        QCOMPARE(seenTitle.toStdString(), app().title());
+        QCOMPARE(seenIcon, QMessageBox::Critical);
+        QCOMPARE(seenButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(seenModality, Qt::ApplicationModal);
+        QCOMPARE(seenParent, app().applicationWindow());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // As the program does: the runtime ends after the application object.
+    app::DataRuntime runtime;
+    TApplication application(argc, argv);
+    application.setInitProc([&runtime] { return runtime.start(); });
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
