@@ -34,10 +34,10 @@ xsession_stop() {
   [[ -n "${XSESSION_XVFB:-}" ]] && kill "$XSESSION_XVFB" 2>/dev/null || true
 }
 
-# Waits up to 20 seconds for a window with this exact title.
+# Waits up to 60 seconds for a window with this exact title.
 xsession_wait_window() {
   local i
-  for i in $(seq 1 200); do
+  for i in $(seq 1 600); do
     wmctrl -l 2>/dev/null | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }' | grep -qx "$1" && return 0
     sleep 0.1
   done
@@ -49,16 +49,9 @@ xsession_screenshot() {
   sleep 0.5  # let the window paint its first frame
   local id
   id=$(xdotool search --name "^$1\$" | head -1)
-  import -window root "$2.full.png"
   if [[ -n "$id" ]]; then
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    local frame
-    frame=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
-    local l=0 r=0 t=0 b=0
-    [[ -n "$frame" ]] && IFS=, read -r l r t b <<<"$frame"
-    convert "$2.full.png" -crop "$((WIDTH + l + r))x$((HEIGHT + t + b))+$((X - l))+$((Y - t))" +repage "$2"
-    rm -f "$2.full.png"
+    import -window "$id" -frame "$2"
   else
-    mv "$2.full.png" "$2"
+    import -window root "$2"
   fi
 }
