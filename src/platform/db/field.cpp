@@ -1,103 +1,101 @@
 #include "field.h"
 
-#include <cstdio>
-
 #include "dataset.h"
-#include "platform/system/codepage.h"
 #include "platform/system/exception.h"
+#include "platform/system/number_format.h"
+#include "platform/system/variant_conversion.h"
+#include "storage.h"
 
 namespace tf {
 
 TField::TField(TFieldType type, std::int64_t size) : type_(type), size_(size) {}
 TField::~TField() = default;
 
-void TField::attach(TDataSet* dataSet, std::size_t fieldNo, std::string name, bool readOnly)
-{
+void TField::attach(TDataSet* dataSet, std::size_t fieldNo, std::string name, bool readOnly) {
     dataSet_ = dataSet;
     fieldNo_ = fieldNo;
     name_ = std::move(name);
     readOnly_ = readOnly;
 }
 
-Variant TField::value() const { return dataSet_ ? dataSet_->fieldValue(*this) : Variant::null(); }
+Variant TField::value() const {
+    return dataSet_ ? dataSet_->fieldValue(*this) : Variant::null();
+}
 
-void TField::setValue(const Variant& v)
-{
-    Variant converted = v.isEmptyOrNull() ? Variant::null() : convertVariant(v);
+void TField::setValue(const Variant& v) {
+    Variant converted = Variant::null();
+    if (!v.isEmptyOrNull()) {
+        std::optional<Variant> c = convertVariant(v);
+        if (!c)
+            invalidValue();
+        converted = std::move(*c);
+    }
     dataSet_->storeFieldValue(*this, std::move(converted));
 }
 
-void TField::setText(const std::string& text) { dataSet_->storeFieldValue(*this, convertText(text)); }
+void TField::setText(const std::string& text) {
+    dataSet_->storeFieldValue(*this, convertText(text));
+}
 
-std::string TField::displayText() const
-{
+std::string TField::displayText() const {
     Variant v = value();
     return v.isEmptyOrNull() ? std::string() : textOf(v);
 }
 
-std::string TField::displayTextAt(std::size_t record) const
-{
+std::string TField::displayTextAt(std::size_t record) const {
     Variant v = dataSet_ ? dataSet_->valueAt(record, *this) : Variant::null();
     return v.isEmptyOrNull() ? std::string() : textOf(v);
 }
 
-Variant TField::fromStorage(const DbValueView& stored) const
-{
-    switch (stored.kind) {
-        case StorageClass::Null:
-            return Variant::null();
-        case StorageClass::Integer:
-            return Variant(stored.integer);
-        case StorageClass::Real:
-            return Variant(stored.real);
-        case StorageClass::Text:
-            return Variant(codepage::ansiFromUtf8(stored.bytes));
-        case StorageClass::Blob:
-            return Variant(Bytes(stored.bytes.begin(), stored.bytes.end()));
-    }
-    return Variant::null();
+std::string TField::editText() const {
+    Variant v = value();
+    return v.isEmptyOrNull() ? std::string() : editTextOf(v);
 }
 
-DbValue TField::toStorage(const Variant& v) const
-{
-    if (auto s = v.get<std::string>())
-        return DbValue::ofText(codepage::utf8FromAnsi(*s));
-    if (auto w = v.get<std::u16string>())
-        return DbValue::ofText(codepage::utf8FromUtf16(*w));
-    if (auto i = v.get<std::int64_t>())
-        return DbValue::ofInteger(*i);
-    if (auto i = v.get<std::int32_t>())
-        return DbValue::ofInteger(*i);
-    if (auto d = v.get<double>())
-        return DbValue::ofReal(*d);
-    if (auto b = v.get<bool>())
-        return DbValue::ofInteger(*b ? 1 : 0);
-    if (auto b = v.get<Bytes>())
-        return DbValue::ofBlob(std::string(b->begin(), b->end()));
-    return DbValue::null();
+bool TField::isValidChar(char32_t) const {
+    return true;
 }
 
-Variant TField::convertVariant(const Variant& v) const { return v; }
-Variant TField::convertText(const std::string& text) const { return Variant(text); }
+Variant TField::fromStorage(const DbValueView& stored) const {
+    return storage::asIs(stored);
+}
 
-std::string TField::textOf(const Variant& v) const
-{
-    if (auto s = v.get<std::string>())
-        return *s;
-    if (auto w = v.get<std::u16string>())
-        return codepage::ansiFromUtf16(*w);
-    if (auto i = v.get<std::int64_t>())
-        return std::to_string(*i);
-    if (auto i = v.get<std::int32_t>())
-        return std::to_string(*i);
-    if (auto d = v.get<double>()) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *d);
-        return buffer;
-    }
-    if (auto b = v.get<bool>())
-        return *b ? "True" : "False";
-    return {};
+DbValue TField::toStorage(const Variant& v) const {
+    return storage::ofVariant(v);
+}
+
+std::optional<Variant> TField::convertVariant(const Variant& v) const {
+    return v;
+}
+
+Variant TField::convertText(const std::string& text) const {
+    return Variant(text);
+}
+
+std::string TField::textOf(const Variant& v) const {
+    // Bytes are no text: whatever class holds them shows that it holds some.
+    if (v.get<Bytes>())
+        return "(BLOB)";
+    return textOfVariant(v);
+}
+
+void TField::invalidValue() const {
+    throw EDatabaseError("Invalid value for field '" + displayName() + "'");
+}
+
+void TField::rangeError(double value, double lowest, double highest) const {
+    throw EDatabaseError(formatGeneral(value) + " is not a valid value for field '" +
+                         displayName() + "'. The allowed range is " + formatGeneral(lowest) +
+                         " to " + formatGeneral(highest));
+}
+
+void TField::accessError(const char* typeName) const {
+    throw EDatabaseError("Cannot access field '" + displayName() + "' as type " + typeName);
+}
+
+void TField::notValidValue(const std::string& text, const char* what) const {
+    throw EDatabaseError("'" + text + "' is not a valid " + what + " value for field '" +
+                         displayName() + "'");
 }
 
 }  // namespace tf

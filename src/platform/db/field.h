@@ -1,8 +1,10 @@
 #pragma once
 // TField: one column of a dataset's current record. The class decides how a value is converted
 // on the way in (from a variant or from text), shown, and read from and written to the file.
+// The base class holds any value as it comes; the classes in fields.h hold values of their kind.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "field_type.h"
@@ -29,6 +31,7 @@ public:
     // The name used in messages; the program sets no label, so it is the field's name.
     const std::string& displayName() const { return name_; }
     TFieldType dataType() const { return type_; }
+    // Characters for text, bytes for byte arrays, decimals for fixed-point; 0 = no limit.
     std::int64_t size() const { return size_; }
     bool readOnly() const { return readOnly_; }
 
@@ -36,27 +39,43 @@ public:
     Variant value() const;
     bool isNull() const { return value().isEmptyOrNull(); }
 
-    // Assignment from a variant: converted by the class, then stored by the store rule.
+    // Assignment from a variant: a null clears the field; anything else is converted by the
+    // class ("Invalid value for field '%s'" when it does not convert), then stored by the store
+    // rule.
     void setValue(const Variant& v);
-    // Assignment from text (the grid's cell editor).
+    // Assignment from text (the grid's cell editor): converted by the class, then stored.
     void setText(const std::string& text);
-    // The text the grid shows and its cell editor starts from.
+    // The text the grid shows.
     std::string displayText() const;
     // The same text for any shown record, so a grid can draw rows other than the current one.
     std::string displayTextAt(std::size_t record) const;
+    // The text the grid's cell editor starts from; setText reads it back as the same value.
+    std::string editText() const;
+    // Whether the cell editor takes this character at all.
+    virtual bool isValidChar(char32_t c) const;
 
-    // A value read from the file, as this class holds it.
+    // A value read from the file, as this class holds it. A value of another storage class is
+    // read as well as it can be; what cannot be read as this class's kind is kept as it is, so
+    // that it is shown as the file holds it.
     virtual Variant fromStorage(const DbValueView& stored) const;
     // The value this class writes to the file.
     virtual DbValue toStorage(const Variant& v) const;
 
 protected:
-    // Conversion of a non-null variant; throws when it refuses.
-    virtual Variant convertVariant(const Variant& v) const;
+    // Conversion of a non-null variant; nullopt when it does not convert. Other refusals throw.
+    virtual std::optional<Variant> convertVariant(const Variant& v) const;
     // Conversion of a text; throws when it refuses.
     virtual Variant convertText(const std::string& text) const;
-    // The display text of a non-null value.
+    // The display text of a non-null value, and the cell editor's.
     virtual std::string textOf(const Variant& v) const;
+    virtual std::string editTextOf(const Variant& v) const { return textOf(v); }
+
+    // Refusals that name the field by its display name.
+    [[noreturn]] void invalidValue() const;
+    [[noreturn]] void rangeError(double value, double lowest, double highest) const;
+    [[noreturn]] void accessError(const char* typeName) const;
+    // "'%s' is not a valid <what> value for field '%s'".
+    [[noreturn]] void notValidValue(const std::string& text, const char* what) const;
 
 private:
     TDataSet* dataSet_ = nullptr;

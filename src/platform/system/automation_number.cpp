@@ -1,0 +1,198 @@
+#include <limits>
+
+#include "automation_conversion.h"
+#include "locale_settings.h"
+#include "text.h"
+
+namespace tf::automation {
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view s) : s_(s) {}
+    bool atEnd() const { return s_.empty(); }
+    char peek() const { return s_.empty() ? '\0' : s_.front(); }
+    void skipSpace() {
+        while (!s_.empty() && isSpace(s_.front()))
+            s_.remove_prefix(1);
+    }
+    bool take(std::string_view what) {
+        if (what.empty() || !s_.starts_with(what))
+            return false;
+        s_.remove_prefix(what.size());
+        return true;
+    }
+    bool takeIgnoringCase(std::string_view what) {
+        if (what.empty() || s_.size() < what.size() ||
+            !equalsIgnoringAsciiCase(s_.substr(0, what.size()), what))
+            return false;
+        s_.remove_prefix(what.size());
+        return true;
+    }
+    std::string_view digits() {
+        std::size_t n = 0;
+        while (n < s_.size() && isDigit(s_[n]))
+            ++n;
+        std::string_view d = s_.substr(0, n);
+        s_.remove_prefix(n);
+        return d;
+    }
+    std::string_view rest() const { return s_; }
+
+private:
+    std::string_view s_;
+};
+
+// The digits of "&H1F" or "&O17", after the prefix: a whole number in base 16 or 8.
+std::optional<Decimal> radixNumber(Scanner& sc, int base, bool negative) {
+    std::uint64_t value = 0;
+    std::size_t count = 0;
+    for (char c = sc.peek();; c = sc.peek()) {
+        int digit = isDigit(c)               ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : 99;
+        if (digit >= base)
+            break;
+        if (value > (std::numeric_limits<std::uint64_t>::max() >> 4))
+            return std::nullopt;
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        sc.take(std::string_view(&c, 1));
+        ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    std::string text = std::to_string(value);
+    return makeDecimal(negative, text, 0, 0);
+}
+
+}  // namespace
+
+std::optional<Decimal> parseNumber(std::string_view text) {
+    const locale::NumberSettings& ns = locale::numberSettings();
+    Scanner sc(text);
+    bool negative = false;
+    bool paren = false;
+    bool currency = false;
+    auto symbol = [&] {
+        sc.skipSpace();
+        if (!currency && sc.take(ns.currencySymbol)) {
+            currency = true;
+            sc.skipSpace();
+        }
+    };
+
+    symbol();
+    if (sc.take("(")) {
+        paren = true;
+    } else if (sc.peek() == '-' || sc.peek() == '+') {
+        negative = sc.peek() == '-';
+        sc.take(std::string_view(sc.rest().data(), 1));
+    }
+    symbol();
+    if (paren && (sc.peek() == '-' || sc.peek() == '+'))
+        return std::nullopt;
+
+    std::optional<Decimal> result;
+    if (int base = sc.takeIgnoringCase("&H") ? 16 : sc.takeIgnoringCase("&O") ? 8 : 0) {
+        result = radixNumber(sc, base, negative || paren);
+        if (!result)
+            return std::nullopt;
+    } else {
+        std::string digits;
+        std::int64_t decimals = 0;
+        std::string_view first = sc.digits();
+        digits += first;
+        // Groups of exactly three digits after each thousands separator.
+        if (!first.empty() && first.size() <= 3 && !ns.thousandsSeparator.empty()) {
+            while (sc.rest().starts_with(ns.thousandsSeparator)) {
+                Scanner probe(sc.rest().substr(ns.thousandsSeparator.size()));
+                std::string_view group = probe.digits();
+                if (group.size() != 3)
+                    return std::nullopt;
+                sc = probe;
+                digits += group;
+            }
+        }
+        if (sc.take(ns.decimalSeparator)) {
+            std::string_view fraction = sc.digits();
+            digits += fraction;
+            decimals = static_cast<std::int64_t>(fraction.size());
+        }
+        if (digits.empty())
+            return std::nullopt;
+        std::int64_t exponent = 0;
+        if (sc.peek() == 'e' || sc.peek() == 'E') {
+            Scanner probe(sc.rest().substr(1));
+            bool negExp = false;
+            if (probe.peek() == '-' || probe.peek() == '+') {
+                negExp = probe.peek() == '-';
+                probe.take(probe.rest().substr(0, 1));
+            }
+            std::string_view e = probe.digits();
+            if (e.empty())
+                return std::nullopt;
+            for (char c : e)
+                exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+            exponent = negExp ? -exponent : exponent;
+            sc = probe;
+        }
+        result = makeDecimal(negative || paren, digits, decimals, exponent);
+    }
+    symbol();
+    if (paren && !sc.take(")"))
+        return std::nullopt;
+    sc.skipSpace();
+    if (!sc.atEnd())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<std::int32_t> int32FromText(std::string_view text) {
+    auto d = parseNumber(text);
+    if (!d)
+        return std::nullopt;
+    auto v = scaledInteger(*d, 0);
+    if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
+        *v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(*v);
+}
+
+std::optional<double> doubleFromText(std::string_view text) {
+    auto d = parseNumber(text);
+    return d ? toDouble(*d) : std::nullopt;
+}
+
+std::optional<Currency> currencyFromText(std::string_view text) {
+    auto d = parseNumber(text);
+    if (!d)
+        return std::nullopt;
+    auto scaled = scaledInteger(*d, 4);
+    return scaled ? std::optional<Currency>(Currency{*scaled}) : std::nullopt;
+}
+
+std::optional<bool> booleanFromText(std::string_view text) {
+    std::string_view s = text;
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    if (equalsIgnoringAsciiCase(s, "True"))
+        return true;
+    if (equalsIgnoringAsciiCase(s, "False"))
+        return false;
+    auto d = parseNumber(s);
+    if (!d)
+        return std::nullopt;
+    return !d->isZero();
+}
+
+}  // namespace tf::automation

@@ -1,0 +1,339 @@
+#include "user_date.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "date_time.h"
+#include "date_tokens.h"
+#include "locale_settings.h"
+
+namespace tf::user {
+namespace {
+
+using dt::Token;
+using Kind = Token::Kind;
+
+bool among(const std::vector<std::string>& list, const std::string& text) {
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// Reads tokens one after the other; a failed step leaves the position where it was.
+class Reader {
+public:
+    explicit Reader(std::string_view text)
+        : tokens_(dt::tokenize(text)), s_(locale::dateSettings()) {}
+
+    bool atEnd() const { return pos_ == tokens_.size(); }
+    void rewind() { pos_ = 0; }
+
+    // The date's numbers (or a month's name), in the user's order: the date serial.
+    bool date(std::int64_t& serial) {
+        std::size_t start = pos_;
+        std::vector<const Token*> numbers;
+        int monthByName = 0;
+        auto parts = [&] { return numbers.size() + (monthByName ? 1u : 0u); };
+        while (!atEnd()) {
+            const Token& t = tokens_[pos_];
+            if (t.is(Kind::Number) && t.digits() <= 4)
+                numbers.push_back(&t);
+            else if (int m = monthOf(t); m && !monthByName)
+                monthByName = m;
+            else
+                break;
+            ++pos_;
+            if (parts() == 3 || atEnd())
+                break;
+            const Token& next = tokens_[pos_];
+            if (isDateLiteral(next, numbers) && pos_ + 1 < tokens_.size() &&
+                startsPart(tokens_[pos_ + 1])) {
+                ++pos_;
+                continue;
+            }
+            // A month's name needs no separator: "15 März 2024", "15Mar2024".
+            if (startsPart(next) && (monthOf(next) || monthOf(t)))
+                continue;
+            break;
+        }
+        // A closing literal, such as "日".
+        if (!atEnd() && parts() >= 2 && isDateLiteral(tokens_[pos_], numbers))
+            ++pos_;
+        if (assemble(numbers, monthByName, serial))
+            return true;
+        pos_ = start;
+        return false;
+    }
+
+    // Hours, minutes, seconds, milliseconds and the designator: milliseconds of the day.
+    bool time(std::int64_t& msOfDay) {
+        std::size_t start = pos_;
+        int ampm = designator();
+        int part[3] = {0, 0, 0};
+        int count = 0;
+        int ms = 0;
+        while (count < 3 && !atEnd() && tokens_[pos_].is(Kind::Number) &&
+               tokens_[pos_].digits() <= 2) {
+            part[count++] = tokens_[pos_++].value;
+            if (atEnd() || !isTimeLiteral(tokens_[pos_]))
+                break;
+            if (pos_ + 1 < tokens_.size() && tokens_[pos_ + 1].is(Kind::Number) && count < 3) {
+                ++pos_;
+                continue;
+            }
+            ++pos_;  // a closing literal, such as "秒"
+            break;
+        }
+        if (count == 3 && pos_ + 1 < tokens_.size() && tokens_[pos_].text == "." &&
+            tokens_[pos_ + 1].is(Kind::Number)) {
+            std::string digits = tokens_[pos_ + 1].text.substr(0, 3);
+            digits.resize(3, '0');
+            ms = std::stoi(digits);
+            pos_ += 2;
+        }
+        if (ampm == 0)
+            ampm = designator();
+        bool ok = count >= 2 || (count == 1 && ampm != 0);
+        int hour = part[0];
+        if (ok && ampm != 0) {
+            ok = hour >= 1 && hour <= 12;
+            hour = hour % 12 + (ampm == 2 ? 12 : 0);
+        }
+        if (!ok || !dt::validTime(hour, part[1], part[2], ms)) {
+            pos_ = start;
+            return false;
+        }
+        msOfDay = ((hour * 60LL + part[1]) * 60 + part[2]) * 1000 + ms;
+        return true;
+    }
+
+private:
+    bool startsPart(const Token& t) const { return t.is(Kind::Number) || monthOf(t) != 0; }
+
+    bool isDateLiteral(const Token& t, const std::vector<const Token*>& numbers) const {
+        if (among(s_.dateLiterals, t.text))
+            return true;
+        // The ISO order reads with its own separator in every locale.
+        return t.text == "-" && !numbers.empty() && numbers.front()->digits() >= 3;
+    }
+
+    bool isTimeLiteral(const Token& t) const { return among(s_.timeLiterals, t.text); }
+
+    int monthOf(const Token& t) const {
+        if (!t.is(Kind::Word))
+            return 0;
+        for (std::size_t m = 0; m < 12; ++m)
+            if (dt::sameWord(t.text, s_.monthNames[m]) ||
+                dt::sameWord(t.text, s_.monthAbbreviations[m]))
+                return static_cast<int>(m) + 1;
+        return 0;
+    }
+
+    // 1 for AM, 2 for PM, 0 when the next token is neither.
+    int designator() {
+        if (atEnd() || !tokens_[pos_].is(Kind::Word))
+            return 0;
+        const std::string& w = tokens_[pos_].text;
+        int which = dt::sameWord(w, s_.am) || dt::sameWord(w, "AM")   ? 1
+                    : dt::sameWord(w, s_.pm) || dt::sameWord(w, "PM") ? 2
+                                                                      : 0;
+        if (which)
+            ++pos_;
+        return which;
+    }
+
+    bool assemble(const std::vector<const Token*>& numbers, int monthByName,
+                  std::int64_t& serial) const {
+        std::size_t parts = numbers.size() + (monthByName ? 1 : 0);
+        if (parts < 2)
+            return false;
+        int y = 0;
+        int m = monthByName;
+        int d = 0;
+        bool hasYear = parts == 3;
+        const Token* yearToken = nullptr;
+        locale::DateOrder order = s_.order;
+        if (hasYear && !monthByName && numbers[0]->digits() >= 3)
+            order = locale::DateOrder::YMD;
+        // The numbers other than a named month, in the order the format gives them.
+        std::vector<char> slots;
+        switch (order) {
+            case locale::DateOrder::MDY:
+                slots = {'m', 'd', 'y'};
+                break;
+            case locale::DateOrder::DMY:
+                slots = {'d', 'm', 'y'};
+                break;
+            case locale::DateOrder::YMD:
+                slots = {'y', 'm', 'd'};
+                break;
+        }
+        if (!hasYear)
+            std::erase(slots, 'y');
+        if (monthByName)
+            std::erase(slots, 'm');
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            switch (slots[i]) {
+                case 'y':
+                    y = numbers[i]->value, yearToken = numbers[i];
+                    break;
+                case 'm':
+                    m = numbers[i]->value;
+                    break;
+                default:
+                    d = numbers[i]->value;
+            }
+        }
+        if (!hasYear)
+            y = dt::currentYear();
+        else if (yearToken->digits() <= 2)
+            y = dt::expandTwoDigitYear(y);
+        if (!dt::validDate(y, m, d))
+            return false;
+        serial = dt::dateSerial(y, m, d);
+        return true;
+    }
+
+    std::vector<Token> tokens_;
+    const locale::DateSettings& s_;
+    std::size_t pos_ = 0;
+};
+
+DateTime combine(std::int64_t serial, std::int64_t msOfDay) {
+    double time = static_cast<double>(msOfDay) / 86'400'000.0;
+    return DateTime{serial >= 0 ? static_cast<double>(serial) + time
+                                : static_cast<double>(serial) - time};
+}
+
+std::string two(int n) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", n);
+    return buffer;
+}
+
+std::string render(const std::string& pattern, const dt::Parts& p) {
+    const locale::DateSettings& s = locale::dateSettings();
+    // 1899-12-30 was a Saturday; weekdays count from Sunday.
+    auto weekday =
+        static_cast<std::size_t>(((dt::dateSerial(p.year, p.month, p.day) % 7) + 13) % 7);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+            out.push_back(pattern[i]);
+            continue;
+        }
+        switch (pattern[++i]) {
+            case 'd':
+                out += two(p.day);
+                break;
+            case 'e':
+                out += std::to_string(p.day);
+                break;
+            case 'm':
+                out += two(p.month);
+                break;
+            case 'Y': {
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "%04d", p.year);
+                out += buffer;
+                break;
+            }
+            case 'b':
+            case 'h':
+                out += s.monthAbbreviations[static_cast<std::size_t>(p.month - 1)];
+                break;
+            case 'B':
+                out += s.monthNames[static_cast<std::size_t>(p.month - 1)];
+                break;
+            case 'a':
+                out += s.dayAbbreviations[weekday];
+                break;
+            case 'A':
+                out += s.dayNames[weekday];
+                break;
+            case 'H':
+                out += two(p.hour);
+                break;
+            case 'I':
+                out += two(p.hour % 12 == 0 ? 12 : p.hour % 12);
+                break;
+            case 'M':
+                out += two(p.minute);
+                break;
+            case 'S':
+                out += two(p.second);
+                break;
+            case 'p':
+                out += p.hour < 12 ? (s.am.empty() ? "AM" : s.am) : (s.pm.empty() ? "PM" : s.pm);
+                break;
+            case 'n':
+            case 't':
+                out.push_back(' ');
+                break;
+            case '%':
+                out.push_back('%');
+                break;
+            default:
+                break;  // zones and the rest have no place in a field's text
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+std::optional<DateTime> parseDate(std::string_view text) {
+    Reader r(text);
+    std::int64_t serial = 0;
+    if (r.date(serial) && r.atEnd())
+        return combine(serial, 0);
+    return std::nullopt;
+}
+
+std::optional<DateTime> parseTime(std::string_view text) {
+    Reader r(text);
+    std::int64_t ms = 0;
+    if (r.time(ms) && r.atEnd())
+        return combine(0, ms);
+    return std::nullopt;
+}
+
+std::optional<DateTime> parseDateTime(std::string_view text) {
+    Reader r(text);
+    std::int64_t serial = 0;
+    std::int64_t ms = 0;
+    if (r.date(serial)) {
+        if (r.atEnd())
+            return combine(serial, 0);
+        if (r.time(ms) && r.atEnd())
+            return combine(serial, ms);
+        return std::nullopt;
+    }
+    r.rewind();
+    if (r.time(ms) && r.atEnd())
+        return combine(0, ms);
+    return std::nullopt;
+}
+
+std::string dateText(DateTime value) {
+    auto p = dt::decode(value);
+    return p ? render(locale::dateSettings().shortDateFormat, *p) : std::string();
+}
+
+std::string timeText(DateTime value) {
+    auto p = dt::decode(value);
+    return p ? render(locale::dateSettings().longTimeFormat, *p) : std::string();
+}
+
+std::string dateTimeText(DateTime value) {
+    auto p = dt::decode(value);
+    if (!p)
+        return {};
+    std::string out = render(locale::dateSettings().shortDateFormat, *p);
+    if (p->hour || p->minute || p->second || p->millisecond)
+        out += " " + render(locale::dateSettings().longTimeFormat, *p);
+    return out;
+}
+
+}  // namespace tf::user

@@ -1,0 +1,186 @@
+// Assignment from text, as the grid's cell editor does it: what each field class takes, clears
+// or refuses, and that every field's editor text reads back as the same value.
+#include <gtest/gtest.h>
+
+#include "field_fixture.h"
+#include "platform/system/date_time.h"
+#include "platform/system/exception.h"
+
+namespace {
+
+using fieldtest::Kind;
+using fieldtest::kNull;
+
+constexpr const char* EN = "en_US.UTF-8";
+constexpr const char* DE = "de_DE.UTF-8";
+constexpr const char* ZH = "zh_TW.UTF-8";
+constexpr const char* C = "C";
+
+enum class Refusal { None, Database, Convert };
+
+struct TextCase {
+    const char* locale;
+    Kind kind;
+    const char* input;
+    const char* shown;  // display text afterwards, or the message of the refusal
+    Refusal refusal = Refusal::None;
+};
+
+std::ostream& operator<<(std::ostream& os, const TextCase& c) {
+    return os << c.locale << " kind " << static_cast<int>(c.kind) << " '" << c.input << "'";
+}
+
+class TextAssignment : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextAssignment, TakesClearsOrRefusesTheText) {
+    const TextCase& c = GetParam();
+    fieldtest::LocaleSwitch locale(c.locale);
+    ASSERT_TRUE(locale.ok()) << "locale missing: " << c.locale;
+    fieldtest::OneField one(c.kind);
+    switch (c.refusal) {
+        case Refusal::None:
+            one.field().setText(c.input);
+            EXPECT_EQ(fieldtest::shown(one.field()), c.shown);
+            EXPECT_TRUE(one.data.modified());
+            return;
+        case Refusal::Database:
+            try {
+                one.field().setText(c.input);
+                FAIL() << "taken as " << fieldtest::shown(one.field());
+            } catch (const tf::EDatabaseError& e) {
+                EXPECT_EQ(e.message(), c.shown);
+            }
+            break;
+        case Refusal::Convert:
+            try {
+                one.field().setText(c.input);
+                FAIL() << "taken as " << fieldtest::shown(one.field());
+            } catch (const tf::EConvertError& e) {
+                EXPECT_EQ(e.message(), c.shown);
+            }
+            break;
+    }
+    EXPECT_TRUE(one.field().isNull());
+    EXPECT_FALSE(one.data.modified());
+}
+
+constexpr auto DB = Refusal::Database;
+constexpr auto CV = Refusal::Convert;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, TextAssignment, testing::Values(
+    TextCase{EN, Kind::String, "hello world", "hello"},
+    TextCase{EN, Kind::String, "", ""},
+    TextCase{EN, Kind::WideString, "", ""},
+    TextCase{EN, Kind::WideString, "abcdefgh", "abcde"},
+
+    TextCase{EN, Kind::Integer, "12", "12"},
+    TextCase{EN, Kind::Integer, "-12", "-12"},
+    TextCase{EN, Kind::Integer, "", kNull},
+    TextCase{EN, Kind::Integer, "abc", "'abc' is not a valid integer value for field 'ab'", DB},
+    TextCase{EN, Kind::Integer, "1,234", "'1,234' is not a valid integer value for field 'ab'", DB},
+    TextCase{EN, Kind::Integer, "2.5", "'2.5' is not a valid integer value for field 'ab'", DB},
+    TextCase{EN, Kind::Integer, "2147483648", "'2147483648' is not a valid integer value for field 'ab'", DB},
+    TextCase{EN, Kind::Smallint, "70000",
+             "70000 is not a valid value for field 'ab'. The allowed range is -32768 to 32767", DB},
+    TextCase{EN, Kind::Word, "70000",
+             "70000 is not a valid value for field 'ab'. The allowed range is 0 to 65535", DB},
+    TextCase{EN, Kind::AutoInc, "-2147483648", "-2147483648"},
+    TextCase{EN, Kind::Largeint, "9223372036854775807", "9223372036854775807"},
+    TextCase{EN, Kind::Largeint, "-9223372036854775808", "-9223372036854775808"},
+    TextCase{EN, Kind::Largeint, "", kNull},
+    TextCase{EN, Kind::Largeint, "9223372036854775808",
+             "'9223372036854775808' is not a valid integer value for field 'ab'", DB},
+
+    TextCase{EN, Kind::Float, "1.5", "1.5"},
+    TextCase{DE, Kind::Float, "1,5", "1,5"},
+    TextCase{DE, Kind::Float, "-1,5E3", "-1500"},
+    TextCase{EN, Kind::Float, "", kNull},
+    TextCase{DE, Kind::Float, "1.5", "'1.5' is not a valid floating point value for field 'ab'", DB},
+    TextCase{EN, Kind::Float, "1,234.5", "'1,234.5' is not a valid floating point value for field 'ab'", DB},
+    TextCase{EN, Kind::Currency, "-3.25", "-$3.25"},
+    TextCase{EN, Kind::BCD, "12.34567", "12.3457"},
+    TextCase{DE, Kind::BCD, "0,0001", "0,0001"},
+    TextCase{EN, Kind::BCD, "", kNull},
+    TextCase{EN, Kind::BCD, "abc", "'abc' is not a valid floating point value for field 'ab'", DB},
+
+    TextCase{EN, Kind::Boolean, "t", "True"},
+    TextCase{EN, Kind::Boolean, "tr", "True"},
+    TextCase{EN, Kind::Boolean, "TRUE", "True"},
+    TextCase{EN, Kind::Boolean, "f", "False"},
+    TextCase{EN, Kind::Boolean, "fALSE", "False"},
+    TextCase{EN, Kind::Boolean, "", kNull},
+    TextCase{EN, Kind::Boolean, "yes", "'yes' is not a valid boolean value for field 'ab'", DB},
+    TextCase{EN, Kind::Boolean, "truex", "'truex' is not a valid boolean value for field 'ab'", DB},
+    TextCase{EN, Kind::Boolean, "1", "'1' is not a valid boolean value for field 'ab'", DB},
+
+    TextCase{EN, Kind::DateTime, "03/15/2024 02:30:00 PM", "03/15/2024 02:30:00 PM"},
+    TextCase{EN, Kind::DateTime, "3/15/2024 14:30", "03/15/2024 02:30:00 PM"},
+    TextCase{EN, Kind::DateTime, "2024-03-15", "03/15/2024"},
+    TextCase{EN, Kind::DateTime, "12:00 AM", "12/30/1899"},
+    TextCase{DE, Kind::DateTime, "15.03.2024 14:30:00", "15.03.2024 14:30:00"},
+    TextCase{ZH, Kind::DateTime, "2024年3月15日", "2024年03月15日"},
+    TextCase{C, Kind::DateTime, "03/15/2024 14:30:00", "03/15/2024 14:30:00"},
+    TextCase{EN, Kind::DateTime, "", kNull},
+    TextCase{EN, Kind::DateTime, "15.03.2024", "'15.03.2024' is not a valid date and time", CV},
+    TextCase{DE, Kind::DateTime, "03/15/2024", "'03/15/2024' is not a valid date and time", CV},
+    TextCase{DE, Kind::DateTime, "31.04.2024", "'31.04.2024' is not a valid date and time", CV},
+    TextCase{DE, Kind::DateTime, "March 15, 2024", "'March 15, 2024' is not a valid date and time", CV},
+    TextCase{DE, Kind::Date, "15.03.2024", "15.03.2024"},
+    TextCase{DE, Kind::Date, "15.03.2024 14:30", "'15.03.2024 14:30' is not a valid date", CV},
+    TextCase{DE, Kind::Date, "", kNull},
+    TextCase{DE, Kind::Time, "14:30", "14:30:00"},
+    TextCase{EN, Kind::Time, "2:30:15 pm", "02:30:15 PM"},
+    TextCase{DE, Kind::Time, "25:00", "'25:00' is not a valid time", CV},
+    TextCase{DE, Kind::Time, "15.03.2024", "'15.03.2024' is not a valid time", CV},
+
+    TextCase{EN, Kind::Memo, "", kNull},
+    TextCase{EN, Kind::Guid, "x", "Invalid value for field 'ab'", DB},
+    TextCase{EN, Kind::Bytes, "", kNull}));
+// clang-format on
+
+// What the cell editor starts from reads back as the value it shows, in every locale.
+struct RoundTripCase {
+    Kind kind;
+    tf::Variant value;
+};
+
+tf::Variant at(const tf::dt::Parts& parts) {
+    return tf::Variant(*tf::dt::encode(parts));
+}
+
+class EditTextRoundTrip : public testing::TestWithParam<std::tuple<const char*, RoundTripCase>> {};
+
+TEST_P(EditTextRoundTrip, EditorTextReadsBackAsTheSameValue) {
+    const auto& [name, c] = GetParam();
+    fieldtest::LocaleSwitch locale(name);
+    ASSERT_TRUE(locale.ok()) << "locale missing: " << name;
+    fieldtest::OneField one(c.kind);
+    one.field().setValue(c.value);
+    const tf::Variant before = one.field().value();
+    const std::string text = one.field().editText();
+    one.field().setText(text);
+    EXPECT_EQ(one.field().value(), before) << "editor text '" << text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EditTextRoundTrip,
+    testing::Combine(
+        testing::Values(EN, DE, ZH, C),
+        testing::Values(RoundTripCase{Kind::Integer, tf::Variant(std::int32_t{-2147483647 - 1})},
+                        RoundTripCase{Kind::Largeint, tf::Variant::null()},
+                        RoundTripCase{Kind::Float, tf::Variant(-1234.5678)},
+                        RoundTripCase{Kind::Float, tf::Variant(1e-7)},
+                        RoundTripCase{Kind::Float, tf::Variant(0.1)},
+                        RoundTripCase{Kind::Float, tf::Variant(-1.5e300)},
+                        RoundTripCase{Kind::Currency, tf::Variant(1234567.25)},
+                        RoundTripCase{Kind::BCD, tf::Variant(tf::Currency{-9223372036854775807})},
+                        RoundTripCase{Kind::Boolean, tf::Variant(false)},
+                        RoundTripCase{Kind::DateTime, at({2024, 3, 15, 14, 30, 5, 0})},
+                        RoundTripCase{Kind::DateTime, at({1800, 1, 2, 18, 0, 0, 0})},
+                        RoundTripCase{Kind::DateTime, at({25, 12, 31, 0, 0, 1, 0})},
+                        RoundTripCase{Kind::Date, at({9999, 12, 31, 0, 0, 0, 0})},
+                        RoundTripCase{Kind::Time, at({1899, 12, 30, 23, 59, 59, 0})},
+                        RoundTripCase{Kind::WideString, tf::Variant(std::u16string(u"ab c"))})));
+
+}  // namespace
