@@ -49,9 +49,8 @@ xsession_screenshot() {
   sleep 0.5  # let the window paint its first frame
   local id
   id=$(xdotool search --name "^$1\$" | head -1)
-  if [[ -n "$id" ]]; then
-    import -window "$id" -frame "$2"
-  else
+  # A window that is not mapped with a frame yet falls back to the whole screen.
+  if [[ -z "$id" ]] || ! import -window "$id" -frame "$2" 2>/dev/null; then
     import -window root "$2"
   fi
 }

@@ -31,8 +31,7 @@ struct Box {
     bool windowVisible;  // was any window of the program on screen while the box was up
 };
 
-bool anyWindowVisible()
-{
+bool anyWindowVisible() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             return true;
@@ -50,8 +49,7 @@ public:
 class FailingObject : public QObject {
 public:
     std::function<void()> failure;
-    bool event(QEvent* e) override
-    {
+    bool event(QEvent* e) override {
         if (e->type() == QEvent::User)
             failure();
         return QObject::event(e);
@@ -68,8 +66,7 @@ private:
     TApplication& app() { return *TApplication::instance(); }
 
     // Runs the real entry; `whileRunning` runs once the loop is up, then the main window closes.
-    int runProgram(const std::function<void()>& whileRunning = {})
-    {
+    int runProgram(const std::function<void()>& whileRunning = {}) {
         QTimer::singleShot(0, [&] {
             if (whileRunning)
                 whileRunning();
@@ -80,17 +77,16 @@ private:
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         boxes.clear();
-        app().setMessageBoxHook([this](const std::string& caption, const std::string& text, unsigned flags) {
-            boxes.push_back({caption, text, flags, anyWindowVisible()});
-        });
+        app().setMessageBoxHook(
+            [this](const std::string& caption, const std::string& text, unsigned flags) {
+                boxes.push_back({caption, text, flags, anyWindowVisible()});
+            });
         app().setShowCommand(SW_SHOWDEFAULT);
     }
 
-    void startsOnTheDemoDatabaseAndEndsWithZero()
-    {
+    void startsOnTheDemoDatabaseAndEndsWithZero() {
         test::TempDir dir(true);
         demo::createDemoDatabase("1234.mdb");
         bool shown = false;
@@ -109,8 +105,7 @@ private slots:
         QCOMPARE(app().mainForm(), nullptr);
     }
 
-    void missingFileShowsOneBoxBeforeTheWindow()
-    {
+    void missingFileShowsOneBoxBeforeTheWindow() {
         test::TempDir dir(true);
         bool shownAfter = false;
         bool queryClosed = false;
@@ -120,7 +115,7 @@ private slots:
         });
         QCOMPARE(rc, 0);
         QCOMPARE(boxes.size(), std::size_t{1});
-        QCOMPARE(boxes[0].text, std::string("unable to open database file."));
+        QCOMPARE(boxes[0].text, std::string("unable to open database file \"1234.mdb\""));
         QCOMPARE(boxes[0].caption, app().title());
         QCOMPARE(boxes[0].flags, TApplication::kErrorBoxFlags);
         QVERIFY(!boxes[0].windowVisible);
@@ -129,8 +124,7 @@ private slots:
         QVERIFY(!std::filesystem::exists("1234.mdb"));
     }
 
-    void failureOutsideTheOpeningEndsTheProgram_data()
-    {
+    void failureOutsideTheOpeningEndsTheProgram_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
         QTest::newRow("missing definition") << 0 << "Resource TNoDefinition not found.";
@@ -138,8 +132,7 @@ private slots:
         QTest::newRow("not an Exception") << 2 << "";
     }
 
-    void failureOutsideTheOpeningEndsTheProgram()
-    {
+    void failureOutsideTheOpeningEndsTheProgram() {
         QFETCH(int, kind);
         QFETCH(QString, text);
         test::TempDir dir(true);
@@ -170,8 +163,7 @@ private slots:
         QVERIFY(loopRan);  // only now, by processEvents: the program's loop never ran
     }
 
-    void failuresDuringUseAreShownAndTheLoopGoesOn()
-    {
+    void failuresDuringUseAreShownAndTheLoopGoesOn() {
         test::TempDir dir(true);
         demo::createDemoDatabase("1234.mdb");
         FailingObject target;
@@ -195,8 +187,7 @@ private slots:
         QCOMPARE(boxes[1].caption, std::string("Application Error"));
     }
 
-    void escapedFailureReleasesTheMouse()
-    {
+    void escapedFailureReleasesTheMouse() {
         QWidget w;
         w.show();
         w.grabMouse();
@@ -206,20 +197,19 @@ private slots:
         QCOMPARE(boxes.size(), std::size_t{1});
     }
 
-    void showCommandDecidesTheFirstState_data()
-    {
+    void showCommandDecidesTheFirstState_data() {
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("state");
         QTest::newRow("default") << int(SW_SHOWDEFAULT) << int(Qt::WindowNoState);
         QTest::newRow("maximized") << int(SW_SHOWMAXIMIZED) << int(Qt::WindowMaximized);
-        QTest::newRow("minimized without activation") << int(SW_SHOWMINNOACTIVE) << int(Qt::WindowMinimized);
+        QTest::newRow("minimized without activation")
+            << int(SW_SHOWMINNOACTIVE) << int(Qt::WindowMinimized);
         QTest::newRow("minimized stays normal") << int(SW_SHOWMINIMIZED) << int(Qt::WindowNoState);
         QTest::newRow("minimize stays normal") << int(SW_MINIMIZE) << int(Qt::WindowNoState);
         QTest::newRow("normal") << 1 << int(Qt::WindowNoState);
     }
 
-    void showCommandDecidesTheFirstState()
-    {
+    void showCommandDecidesTheFirstState() {
         QFETCH(int, command);
         QFETCH(int, state);
         test::TempDir dir(true);
@@ -232,8 +222,7 @@ private slots:
 
     // The one real box: the stop icon, OK only, the title as caption, owned by the hidden
     // application window, and every other window locked while it is up.
-    void errorDisplayIsAModalStopBox()
-    {
+    void errorDisplayIsAModalStopBox() {
         app().setMessageBoxHook(nullptr);
         QString seenText;
         QString seenTitle;
@@ -263,8 +252,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // As the program does: the runtime ends after the application object.
     app::DataRuntime runtime;
     TApplication application(argc, argv);

@@ -36,7 +36,11 @@ Database openExisting(const std::string& path)
     int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(path.c_str(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
-    check(rc, db.get());
+    if (rc != SQLITE_OK) {
+        // The engine's text does not say which file; the user needs to know.
+        std::string text = oleErrorText(sqlite3_errmsg(raw), failureCode(rc));
+        throw EOleException(text + " \"" + path + "\"", failureCode(rc));
+    }
     sqlite3_extended_result_codes(db.get(), 0);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     return db;
