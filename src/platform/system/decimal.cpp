@@ -106,9 +106,12 @@ std::string plainDecimalText(std::int64_t scaled, int scale) {
     std::string fraction = digits.substr(whole.size());
     while (!fraction.empty() && fraction.back() == '0')
         fraction.pop_back();
-    std::string out = scaled < 0 ? "-" + whole : whole;
-    if (!fraction.empty())
-        out += "." + fraction;
+    std::string out = scaled < 0 ? "-" : "";
+    out += whole;
+    if (!fraction.empty()) {
+        out.push_back('.');
+        out += fraction;
+    }
     return out;
 }
 

@@ -331,8 +331,10 @@ std::string dateTimeText(DateTime value) {
     if (!p)
         return {};
     std::string out = render(locale::dateSettings().shortDateFormat, *p);
-    if (p->hour || p->minute || p->second || p->millisecond)
-        out += " " + render(locale::dateSettings().longTimeFormat, *p);
+    if (p->hour || p->minute || p->second || p->millisecond) {
+        out.push_back(' ');
+        out += render(locale::dateSettings().longTimeFormat, *p);
+    }
     return out;
 }
 
