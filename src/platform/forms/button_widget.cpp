@@ -1,0 +1,35 @@
+#include "button_widget.h"
+
+#include <QKeyEvent>
+
+namespace tf {
+
+ButtonWidget::ButtonWidget() {
+    // Never pressed by an Enter that another control received.
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            click();
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            event->accept();
+            focusNextPrevChild(true);
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            event->accept();
+            focusNextPrevChild(false);
+            return;
+        default:
+            QPushButton::keyPressEvent(event);
+    }
+}
+
+}  // namespace tf

@@ -1,0 +1,49 @@
+#pragma once
+// The rows and fields of a data source's dataset as a Qt table model: one column per field
+// titled with the field's name, one row per record, each cell the field's display text. With
+// no open dataset it has one empty column and no rows.
+
+#include <functional>
+
+#include <QAbstractTableModel>
+
+#include "platform/db/datalink.h"
+
+namespace tf {
+
+class TDataSet;
+class TDataSource;
+
+class DataSetModel final : public QAbstractTableModel, public TDataLink {
+public:
+    DataSetModel() = default;
+    ~DataSetModel() override;
+
+    TDataSource* dataSource() const { return source_; }
+    void setDataSource(TDataSource* source);
+    // The dataset while it is open; null otherwise.
+    TDataSet* activeDataSet() const;
+
+    // Told when another record became current, or the records were read again.
+    void setCurrentRecordListener(std::function<void()> listener) {
+        currentRecordListener_ = std::move(listener);
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void dataEvent(DataEvent event, const TField* field) override;
+
+private:
+    void reset();
+    void currentRecordChanged();
+
+    TDataSource* source_ = nullptr;
+    std::function<void()> currentRecordListener_;
+};
+
+}  // namespace tf
