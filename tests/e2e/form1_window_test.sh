@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The main window of the real program in a real X server with a window manager: its caption,
+# place and outer size (frame included), the first focus, and its controls and their texts as
+# assistive technology reads them. Keeps a screenshot of the window at start-up.
+# Arguments: the program, the demo-database maker, the directory for artifacts.
+set -euo pipefail
+exe=$1
+make_db=$2
+artifacts=${3:-/tmp}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$artifacts"
+source "$root/scripts/xsession.sh"
+xsession_start
+
+work=$(mktemp -d)
+bus_pid=""
+app=""
+cleanup() {
+  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
+  [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
+  [[ -n "${DBUS_SESSION_BUS_PID:-}" ]] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+  xsession_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
+
+"$make_db" 1234.mdb >/dev/null
+
+# The accessibility bus, as a screen reader's desktop has it.
+eval "$(dbus-launch --sh-syntax)"
+export DBUS_SESSION_BUS_ADDRESS
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+bus_pid=$!
+
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
+app=$!
+
+xsession_wait_window Form1 || fail "no window captioned Form1"
+[[ $(titles | grep -cx Form1) -eq 1 ]] || fail "more than one window captioned Form1"
+titles | grep -qx tableform && fail "an error box came up"
+id=$(xdotool search --name '^Form1$' | head -1)
+
+# The outer rectangle: the client's place and size with the frame the window manager reports.
+outer() {
+  local x y w h extents l r t b
+  read -r x y w h < <(xwininfo -id "$id" | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}')
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  [[ -n "$extents" ]] || { echo "no frame yet"; return; }
+  IFS=, read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+# The frame arrives after the window is mapped, and the window answers it with a new client
+# size: wait for that to settle.
+for _ in $(seq 1 100); do
+  [[ $(outer) == "227 130 544 375" ]] && break
+  sleep 0.1
+done
+[[ $(outer) == "227 130 544 375" ]] || fail "outer rectangle is $(outer), not 227 130 544 375"
+
+xsession_screenshot Form1 "$artifacts/form1.png"
+
+# The first focus is Edit1: typed text lands there.
+xdotool windowactivate --sync "$id"
+xdotool type --delay 30 typed
+/usr/bin/python3 "$here/form1_atspi.py" typed || fail "accessibility check"
+titles | grep -qx tableform && fail "an error box came up"
+
+wmctrl -c Form1
+rc=0
+wait "$app" || rc=$?
+app=""
+[[ $rc -eq 0 ]] || fail "exit code $rc"
+echo "ok: Form1 at 227,130 with an outer size of 544x375, focus in Edit1, controls read through AT-SPI, exit code 0"
