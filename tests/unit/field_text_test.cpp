@@ -184,3 +184,38 @@ INSTANTIATE_TEST_SUITE_P(
                         RoundTripCase{Kind::WideString, tf::Variant(std::u16string(u"ab c"))})));
 
 }  // namespace
+
+namespace {
+
+// The characters the cell editor lets through: digits and signs for whole numbers, and the
+// user's decimal separator and an exponent for the others; any character for the rest.
+TEST(ValidChars, FollowTheKindAndTheUsersDecimalSeparator) {
+    struct Case {
+        const char* locale;
+        Kind kind;
+        const char32_t* taken;
+        const char32_t* dropped;
+    };
+    const Case cases[] = {
+        {EN, Kind::Integer, U"0123456789+-", U"a. ,eE$"},
+        {EN, Kind::Largeint, U"09-", U".e"},
+        {EN, Kind::Float, U"0123456789+-.eE", U", a$"},
+        {DE, Kind::Float, U"09,eE-", U". a"},
+        {DE, Kind::BCD, U"5,", U"."},
+        {DE, Kind::String, U"a .,\u00E4\u8CC7", U""},
+        {DE, Kind::DateTime, U"1.: aP", U""},
+    };
+    for (const Case& c : cases) {
+        fieldtest::LocaleSwitch locale(c.locale);
+        ASSERT_TRUE(locale.ok());
+        auto field = fieldtest::makeField(c.kind);
+        for (const char32_t* p = c.taken; *p; ++p)
+            EXPECT_TRUE(field->isValidChar(*p)) << c.locale << " kind " << static_cast<int>(c.kind)
+                                                << " U+" << std::hex << static_cast<unsigned>(*p);
+        for (const char32_t* p = c.dropped; *p; ++p)
+            EXPECT_FALSE(field->isValidChar(*p)) << c.locale << " kind " << static_cast<int>(c.kind)
+                                                 << " U+" << std::hex << static_cast<unsigned>(*p);
+    }
+}
+
+}  // namespace
