@@ -1,5 +1,6 @@
 // The text rules of the application shell and the data-access layer.
 #include <clocale>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace {
 struct PeriodCase {
     const char* message;
     const char* shown;
+    friend void PrintTo(const PeriodCase& c, std::ostream* os) { *os << '"' << c.message << '"'; }
 };
 
 class PeriodRule : public testing::TestWithParam<PeriodCase> {};
@@ -38,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, PeriodRule,
 struct TitleCase {
     const char* path;
     const char* title;
+    friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.path; }
 };
 
 class TitleRule : public testing::TestWithParam<TitleCase> {
