@@ -16,29 +16,29 @@
 namespace {
 
 constexpr int kRows = 1'000'000;
-const std::string kPath = (std::filesystem::temp_directory_path() / "tableform-bench-1m.db").string();
+const std::string kPath =
+    (std::filesystem::temp_directory_path() / "tableform-bench-1m.db").string();
 
 // A five-column mixed table, made once and kept between runs.
-void ensureTable()
-{
+void ensureTable() {
     if (std::filesystem::exists(kPath))
         return;
     sqlite3* db = nullptr;
     sqlite3_open(kPath.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE bench (id INTEGER PRIMARY KEY, name TEXT(40), price DOUBLE,"
-                 " created DATETIME, qty INT);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
-                 " INSERT INTO bench SELECT i, 'item number ' || i, i * 0.25,"
-                 " printf('2024-%02d-%02d %02d:%02d:%02d', i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 60),"
-                 " i % 1000 FROM n;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE bench (id INTEGER PRIMARY KEY, name TEXT(40), price DOUBLE,"
+        " created DATETIME, qty INT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+        " INSERT INTO bench SELECT i, 'item number ' || i, i * 0.25,"
+        " printf('2024-%02d-%02d %02d:%02d:%02d', i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 60),"
+        " i % 1000 FROM n;",
+        nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 
 // The baseline: step the statement and read every value; returns the raw value bytes.
-std::size_t rawLoop()
-{
+std::size_t rawLoop() {
     sqlite3* db = nullptr;
     // The same open flags as the query uses, so that only the reading differs.
     sqlite3_open_v2(kPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -75,8 +75,7 @@ std::size_t rawLoop()
     return bytes;
 }
 
-std::unique_ptr<tf::TADOQuery> openQuery()
-{
+std::unique_ptr<tf::TADOQuery> openQuery() {
     auto q = std::make_unique<tf::TADOQuery>(nullptr);
     q->setName("ADOQuery1");
     q->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + kPath);
@@ -85,16 +84,14 @@ std::unique_ptr<tf::TADOQuery> openQuery()
     return q;
 }
 
-void BM_RawSqliteLoop(benchmark::State& state)
-{
+void BM_RawSqliteLoop(benchmark::State& state) {
     ensureTable();
     for (auto _ : state)
         benchmark::DoNotOptimize(rawLoop());
     state.counters["rows"] = kRows;
 }
 
-void BM_OpenQuery(benchmark::State& state)
-{
+void BM_OpenQuery(benchmark::State& state) {
     ensureTable();
     for (auto _ : state) {
         auto q = openQuery();
@@ -131,15 +128,13 @@ BENCHMARK(BM_OpenQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 // Prints the time ratio of the two benchmarks of this run after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Iteration)
                 times_[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         double raw = 0;
         double open = 0;
@@ -159,8 +154,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

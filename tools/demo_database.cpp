@@ -12,8 +12,7 @@ struct Close {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 
-void exec(sqlite3* db, const char* sql)
-{
+void exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
@@ -24,11 +23,10 @@ void exec(sqlite3* db, const char* sql)
 
 }  // namespace
 
-void createDemoDatabase(const std::string& path)
-{
+void createDemoDatabase(const std::string& path) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<sqlite3, Close> db(raw);
     if (rc != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(raw));

@@ -4,8 +4,7 @@
 
 #include "demo_database.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string path = argc > 1 ? argv[1] : "1234.mdb";
     if (std::filesystem::exists(path)) {
         std::printf("%s exists; left as it is\n", path.c_str());

@@ -4,14 +4,12 @@
 
 namespace tf::app {
 
-bool DataRuntime::start()
-{
+bool DataRuntime::start() {
     started_ = started_ || ado::startRuntime();
     return started_;
 }
 
-DataRuntime::~DataRuntime()
-{
+DataRuntime::~DataRuntime() {
     if (started_)
         ado::stopRuntime();
 }

@@ -6,8 +6,8 @@
 
 namespace tf::app {
 
-int runEntry(TApplication& application, const std::function<void(TApplication&)>& createForms) noexcept
-{
+int runEntry(TApplication& application,
+             const std::function<void(TApplication&)>& createForms) noexcept {
     try {
         try {
             application.initialize();
@@ -30,8 +30,7 @@ int runEntry(TApplication& application, const std::function<void(TApplication&)>
     return 0;
 }
 
-int entryFunction(TApplication& application) noexcept
-{
+int entryFunction(TApplication& application) noexcept {
     return runEntry(application, [](TApplication& app) { app.createForm(Form1); });
 }
 

@@ -14,6 +14,7 @@ namespace tf::app {
 int entryFunction(TApplication& application) noexcept;
 
 // The same order with another way of creating the windows, for tests.
-int runEntry(TApplication& application, const std::function<void(TApplication&)>& createForms) noexcept;
+int runEntry(TApplication& application,
+             const std::function<void(TApplication&)>& createForms) noexcept;
 
 }  // namespace tf::app

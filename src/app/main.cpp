@@ -6,8 +6,7 @@
 #include "platform/forms/application.h"
 #include "platform/system/codepage.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     tf::codepage::initFromLocale();
     // Declared first, so it ends last: the runtime stops after the application object is gone.

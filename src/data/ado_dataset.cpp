@@ -6,15 +6,15 @@
 namespace tf {
 
 TCustomADODataSet::TCustomADODataSet(TComponent* owner)
-    : TDataSet(owner), command_(std::make_unique<ado::Command>())
-{
+    : TDataSet(owner), command_(std::make_unique<ado::Command>()) {
     command_->setCommandType(ado::CommandType::Text);
 }
 
-TCustomADODataSet::~TCustomADODataSet() { close(); }
+TCustomADODataSet::~TCustomADODataSet() {
+    close();
+}
 
-void TCustomADODataSet::internalOpen()
-{
+void TCustomADODataSet::internalOpen() {
     command_->setActiveConnection(connectionString_);
     if (command_->commandText().empty())
         databaseError("Missing SQL property");
@@ -29,29 +29,24 @@ void TCustomADODataSet::internalOpen()
     recordset_->setPosition(0);
 }
 
-void TCustomADODataSet::internalClose()
-{
+void TCustomADODataSet::internalClose() {
     fieldColumn_.clear();
     recordset_.reset();
 }
 
-std::size_t TCustomADODataSet::internalRecordCount() const
-{
+std::size_t TCustomADODataSet::internalRecordCount() const {
     return recordset_ ? recordset_->recordCount() : 0;
 }
 
-DbValueView TCustomADODataSet::internalValue(std::size_t record, std::size_t fieldNo) const
-{
+DbValueView TCustomADODataSet::internalValue(std::size_t record, std::size_t fieldNo) const {
     return recordset_->value(record, fieldColumn_[fieldNo]);
 }
 
-bool TCustomADODataSet::internalCanModify() const
-{
+bool TCustomADODataSet::internalCanModify() const {
     return recordset_ && recordset_->supports(ado::kSupportsUpdate);
 }
 
-std::size_t TCustomADODataSet::internalPost(const PendingRecord& record)
-{
+std::size_t TCustomADODataSet::internalPost(const PendingRecord& record) {
     ado::Recordset& rs = *recordset_;
     const bool isNew = record.kind == PendingRecord::Kind::Insert;
     rs.setPosition(record.record);
@@ -77,8 +72,7 @@ std::size_t TCustomADODataSet::internalPost(const PendingRecord& record)
     return rs.position();
 }
 
-void TCustomADODataSet::internalDelete(std::size_t record)
-{
+void TCustomADODataSet::internalDelete(std::size_t record) {
     ado::Recordset& rs = *recordset_;
     rs.setPosition(record);
     try {

@@ -8,8 +8,7 @@ namespace tf {
 
 TADOQuery::TADOQuery(TComponent* owner) : TCustomADODataSet(owner) {}
 
-void TADOQuery::setSql(std::vector<std::string> lines)
-{
+void TADOQuery::setSql(std::vector<std::string> lines) {
     sql_ = std::move(lines);
     // Every line, the last included, ends with CR LF.
     std::string text;
@@ -18,8 +17,7 @@ void TADOQuery::setSql(std::vector<std::string> lines)
     mutableCommand().setCommandText(codepage::utf16FromAnsi(text));
 }
 
-bool TADOQuery::setStoredProperty(std::string_view name, const StoredValue& value)
-{
+bool TADOQuery::setStoredProperty(std::string_view name, const StoredValue& value) {
     if (name == "Active") {
         if (auto b = std::get_if<bool>(&value)) {
             // Only remembered: the query opens in its completion step.
@@ -40,8 +38,10 @@ bool TADOQuery::setStoredProperty(std::string_view name, const StoredValue& valu
         if (!id)
             return false;
         static const std::pair<const char*, ado::CursorType> kTypes[] = {
-            {"ctUnspecified", ado::CursorType::ForwardOnly}, {"ctOpenForwardOnly", ado::CursorType::ForwardOnly},
-            {"ctKeyset", ado::CursorType::Keyset},           {"ctDynamic", ado::CursorType::Dynamic},
+            {"ctUnspecified", ado::CursorType::ForwardOnly},
+            {"ctOpenForwardOnly", ado::CursorType::ForwardOnly},
+            {"ctKeyset", ado::CursorType::Keyset},
+            {"ctDynamic", ado::CursorType::Dynamic},
             {"ctStatic", ado::CursorType::Static},
         };
         for (const auto& [n, t] : kTypes)
@@ -63,8 +63,7 @@ bool TADOQuery::setStoredProperty(std::string_view name, const StoredValue& valu
     return TCustomADODataSet::setStoredProperty(name, value);
 }
 
-void TADOQuery::loaded()
-{
+void TADOQuery::loaded() {
     TCustomADODataSet::loaded();
     if (!activeStored_)
         return;

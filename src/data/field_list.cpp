@@ -10,8 +10,7 @@ namespace tf {
 
 using ado::DataType;
 
-std::unique_ptr<TField> makeFieldForColumn(const ado::ColumnInfo& c)
-{
+std::unique_ptr<TField> makeFieldForColumn(const ado::ColumnInfo& c) {
     switch (c.type) {
         case DataType::VarChar:
             return std::make_unique<TStringField>(c.definedSize);
@@ -84,16 +83,14 @@ std::unique_ptr<TField> makeFieldForColumn(const ado::ColumnInfo& c)
 
 namespace {
 
-bool taken(const std::vector<NewField>& fields, const std::string& name)
-{
+bool taken(const std::vector<NewField>& fields, const std::string& name) {
     for (const auto& f : fields)
         if (sameTextIgnoringCase(f.name, name))
             return true;
     return false;
 }
 
-std::string uniqueName(const std::vector<NewField>& fields, const std::string& columnName)
-{
+std::string uniqueName(const std::vector<NewField>& fields, const std::string& columnName) {
     if (!columnName.empty() && !taken(fields, columnName))
         return columnName;
     for (int counter = 1;; ++counter) {
@@ -107,8 +104,7 @@ std::string uniqueName(const std::vector<NewField>& fields, const std::string& c
 
 }  // namespace
 
-std::vector<NewField> makeFieldList(const std::vector<ado::ColumnInfo>& columns)
-{
+std::vector<NewField> makeFieldList(const std::vector<ado::ColumnInfo>& columns) {
     std::vector<NewField> fields;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const auto& c = columns[i];

@@ -16,17 +16,16 @@ namespace tf::test {
 
 class TempDir {
 public:
-    explicit TempDir(bool enter = false)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tableform-XXXXXX").string();
+    explicit TempDir(bool enter = false) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tableform-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
         if (enter) {
             previous_ = std::filesystem::current_path();
             std::filesystem::current_path(path_);
         }
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         if (!previous_.empty())
             std::filesystem::current_path(previous_);
         std::error_code ignored;
@@ -44,20 +43,17 @@ private:
     std::filesystem::path previous_;
 };
 
-inline std::string readBytes(const std::string& path)
-{
+inline std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void writeBytes(const std::string& path, const std::string& bytes)
-{
+inline void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Runs SQL on a file (made when missing) outside the code under test.
-inline void execSql(const std::string& path, const std::string& sql)
-{
+inline void execSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     char* error = nullptr;
@@ -70,8 +66,7 @@ inline void execSql(const std::string& path, const std::string& sql)
 }
 
 // The first column of the first row of a query, as text ("NULL" for null).
-inline std::string queryText(const std::string& path, const std::string& sql)
-{
+inline std::string queryText(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;

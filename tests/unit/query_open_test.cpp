@@ -32,9 +32,7 @@ public:
               } catch (...) {
                   messages.push_back("<not an Exception>");
               }
-          }))
-    {
-    }
+          })) {}
     ~EscapeRecorder() { setEscapedFailureHandler(previous_); }
     std::vector<std::string> messages;
 
@@ -44,8 +42,8 @@ private:
 
 // The query as the window definition makes it, completed: it opens in loaded().
 std::unique_ptr<TADOQuery> makeQuery(const std::string& connection = kConnection,
-                                     std::vector<std::string> sql = {codepage::ansiFromUtf8("select * from 資料表1")})
-{
+                                     std::vector<std::string> sql = {
+                                         codepage::ansiFromUtf8("select * from 資料表1")}) {
     auto q = std::make_unique<TADOQuery>(nullptr);
     q->setName("ADOQuery1");
     q->beginLoading();
@@ -64,8 +62,7 @@ protected:
     EscapeRecorder escapes;
 };
 
-TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn)
-{
+TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn) {
     demo::createDemoDatabase("1234.mdb");
     auto q = makeQuery();
     ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
@@ -85,8 +82,8 @@ TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn)
         bool readOnly;
     };
     const Expected expected[] = {
-        {"id", TFieldType::ftAutoInc, 0, true},       {"ab", TFieldType::ftWideString, 50, false},
-        {"cf", TFieldType::ftWideString, 50, false},  {"amount", TFieldType::ftFloat, 0, false},
+        {"id", TFieldType::ftAutoInc, 0, true},        {"ab", TFieldType::ftWideString, 50, false},
+        {"cf", TFieldType::ftWideString, 50, false},   {"amount", TFieldType::ftFloat, 0, false},
         {"created", TFieldType::ftDateTime, 0, false}, {"done", TFieldType::ftBoolean, 0, false},
         {"notes", TFieldType::ftMemo, 0, false},
     };
@@ -100,8 +97,7 @@ TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn)
     }
 }
 
-TEST_F(QueryOpen, EveryDeclaredTypeMapsToItsFieldClass)
-{
+TEST_F(QueryOpen, EveryDeclaredTypeMapsToItsFieldClass) {
     struct Case {
         const char* declared;
         TFieldType type;
@@ -183,24 +179,25 @@ TEST_F(QueryOpen, EveryDeclaredTypeMapsToItsFieldClass)
     }
 }
 
-TEST_F(QueryOpen, DuplicateAndUnnamedColumnsGetFreeNames)
-{
+TEST_F(QueryOpen, DuplicateAndUnnamedColumnsGetFreeNames) {
     test::execSql("1234.mdb", "CREATE TABLE t (ab TEXT(5), cf INT)");
-    auto q = makeQuery(kConnection, {"select ab, ab as \"AB\", 1 as \"\", ab as \"ab_1\", 2 as \"\", cf as COLUMN3, 3 as \"\" from t"});
+    auto q = makeQuery(kConnection, {"select ab, ab as \"AB\", 1 as \"\", ab as \"ab_1\", 2 as "
+                                     "\"\", cf as COLUMN3, 3 as \"\" from t"});
     ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
     std::vector<std::string> names;
     for (std::size_t i = 0; i < q->fieldCount(); ++i)
         names.push_back(q->field(i).fieldName());
-    EXPECT_EQ(names, (std::vector<std::string>{"ab", "AB_1", "COLUMN1", "ab_1_1", "COLUMN2", "COLUMN3", "COLUMN4"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ab", "AB_1", "COLUMN1", "ab_1_1", "COLUMN2",
+                                               "COLUMN3", "COLUMN4"}));
     // Expressions are shown, never written.
     EXPECT_FALSE(q->field(0).readOnly());
     EXPECT_TRUE(q->field(2).readOnly());
 }
 
-TEST_F(QueryOpen, RowsThatCannotBeTracedToOneTableAreReadOnly)
-{
+TEST_F(QueryOpen, RowsThatCannotBeTracedToOneTableAreReadOnly) {
     test::execSql("1234.mdb",
-                  "CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT); CREATE TABLE u (id INTEGER PRIMARY KEY, b TEXT);"
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT); CREATE TABLE u (id INTEGER "
+                  "PRIMARY KEY, b TEXT);"
                   "INSERT INTO t VALUES (1, 'x'); INSERT INTO u VALUES (1, 'y');"
                   "CREATE VIEW v AS SELECT * FROM t;");
     struct Case {
@@ -239,7 +236,8 @@ struct BadInput {
 };
 
 const BadInput kBadInputs[] = {
-    {"missing file", [](const std::string&) {}, "select * from 資料表1", "unable to open database file \"1234.mdb\""},
+    {"missing file", [](const std::string&) {}, "select * from 資料表1",
+     "unable to open database file \"1234.mdb\""},
     {"not a database", [](const std::string& p) { test::writeBytes(p, std::string(4096, 'x')); },
      "select * from 資料表1", "file is not a database"},
     {"desktop database of another engine",
@@ -268,8 +266,7 @@ const BadInput kBadInputs[] = {
 
 class QueryOpenFailure : public QueryOpen, public testing::WithParamInterface<BadInput> {};
 
-TEST_P(QueryOpenFailure, IsHandedOnOnceAndLeavesTheFileAlone)
-{
+TEST_P(QueryOpenFailure, IsHandedOnOnceAndLeavesTheFileAlone) {
     const std::string path = dir.file("1234.mdb");
     GetParam().prepare(path);
     const bool existed = std::filesystem::exists(path);
@@ -306,8 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Files, QueryOpenFailure, testing::ValuesIn(kBadInputs),
                              return name;
                          });
 
-TEST_F(QueryOpen, ReadOnlyFileOpensButRefusesEditing)
-{
+TEST_F(QueryOpen, ReadOnlyFileOpensButRefusesEditing) {
     demo::createDemoDatabase("1234.mdb");
     const std::string before = test::readBytes("1234.mdb");
     ::chmod("1234.mdb", 0444);
@@ -325,8 +321,7 @@ TEST_F(QueryOpen, ReadOnlyFileOpensButRefusesEditing)
     EXPECT_EQ(test::readBytes("1234.mdb"), before);
 }
 
-TEST_F(QueryOpen, UnknownProviderIsRefusedByName)
-{
+TEST_F(QueryOpen, UnknownProviderIsRefusedByName) {
     demo::createDemoDatabase("1234.mdb");
     auto q = makeQuery("Provider=Nobody.Home.1;Data Source=1234.mdb");
     ASSERT_EQ(escapes.messages.size(), 1u);
@@ -334,8 +329,7 @@ TEST_F(QueryOpen, UnknownProviderIsRefusedByName)
     EXPECT_FALSE(q->active());
 }
 
-TEST_F(QueryOpen, ProviderNameAndKeysIgnoreCase)
-{
+TEST_F(QueryOpen, ProviderNameAndKeysIgnoreCase) {
     demo::createDemoDatabase("1234.mdb");
     auto q = makeQuery("provider = microsoft.jet.oledb.4.0 ; DATA SOURCE = '1234.mdb'");
     EXPECT_TRUE(escapes.messages.empty());

@@ -12,8 +12,7 @@ namespace {
 
 class RecordsetWrite : public testing::Test {
 protected:
-    std::unique_ptr<Recordset> open(const std::string& sql)
-    {
+    std::unique_ptr<Recordset> open(const std::string& sql) {
         command_ = std::make_unique<Command>();
         command_->setActiveConnection("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
         command_->setCommandText(codepage::utf16FromUtf8(sql));
@@ -26,12 +25,15 @@ protected:
     std::unique_ptr<Command> command_;
 };
 
-std::string text(const DbValueView& v) { return std::string(v.bytes); }
+std::string text(const DbValueView& v) {
+    return std::string(v.bytes);
+}
 
-TEST_F(RecordsetWrite, NewRowLandsWhereItWasBegunWithTheNumberTheFileGaveIt)
-{
-    test::execSql(path, "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, ab TEXT(50), n INT DEFAULT 7);"
-                        "INSERT INTO t (ab) VALUES ('a'), ('b');");
+TEST_F(RecordsetWrite, NewRowLandsWhereItWasBegunWithTheNumberTheFileGaveIt) {
+    test::execSql(
+        path,
+        "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, ab TEXT(50), n INT DEFAULT 7);"
+        "INSERT INTO t (ab) VALUES ('a'), ('b');");
     auto rs = open("select * from t");
     rs->setPosition(1);
     rs->addNew();
@@ -46,9 +48,10 @@ TEST_F(RecordsetWrite, NewRowLandsWhereItWasBegunWithTheNumberTheFileGaveIt)
     EXPECT_EQ(q("SELECT ab || '/' || n FROM t WHERE id = 3"), "new/7");
 }
 
-TEST_F(RecordsetWrite, IdenticalRowsWithoutKeyAreToldApartByRowid)
-{
-    test::execSql(path, "CREATE TABLE t (ab TEXT, cf TEXT); INSERT INTO t VALUES ('same', 'x'), ('same', 'x'), ('same', 'x');");
+TEST_F(RecordsetWrite, IdenticalRowsWithoutKeyAreToldApartByRowid) {
+    test::execSql(path,
+                  "CREATE TABLE t (ab TEXT, cf TEXT); INSERT INTO t VALUES ('same', 'x'), ('same', "
+                  "'x'), ('same', 'x');");
     auto rs = open("select * from t");
     ASSERT_TRUE(rs->supports(kSupportsUpdate));
     // The rowid is carried as a hidden first column.
@@ -57,16 +60,18 @@ TEST_F(RecordsetWrite, IdenticalRowsWithoutKeyAreToldApartByRowid)
     rs->setPosition(1);
     rs->setValue(2, DbValue::ofText("changed"));
     rs->update();
-    EXPECT_EQ(q("SELECT group_concat(cf, ',') FROM (SELECT cf FROM t ORDER BY rowid)"), "x,changed,x");
+    EXPECT_EQ(q("SELECT group_concat(cf, ',') FROM (SELECT cf FROM t ORDER BY rowid)"),
+              "x,changed,x");
     rs->setPosition(2);
     rs->deleteCurrent();
     EXPECT_EQ(q("SELECT count(*) FROM t"), "2");
     EXPECT_EQ(q("SELECT group_concat(rowid, ',') FROM t"), "1,2");
 }
 
-TEST_F(RecordsetWrite, ChangeByAnotherProgramIsNeverOverwritten)
-{
-    test::execSql(path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT, cf TEXT); INSERT INTO t VALUES (1, 'mine', 'c');");
+TEST_F(RecordsetWrite, ChangeByAnotherProgramIsNeverOverwritten) {
+    test::execSql(path,
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT, cf TEXT); INSERT INTO t VALUES "
+                  "(1, 'mine', 'c');");
     auto rs = open("select * from t");
     test::execSql(path, "UPDATE t SET ab = 'theirs' WHERE id = 1");
     rs->setValue(1, DbValue::ofText("overwrite"));
@@ -74,7 +79,9 @@ TEST_F(RecordsetWrite, ChangeByAnotherProgramIsNeverOverwritten)
         rs->update();
         FAIL() << "a changed row was overwritten";
     } catch (const EOleException& e) {
-        EXPECT_STREQ(e.what(), "The row was changed or deleted by another program after it was read; nothing was stored");
+        EXPECT_STREQ(e.what(),
+                     "The row was changed or deleted by another program after it was read; nothing "
+                     "was stored");
     }
     EXPECT_EQ(q("SELECT ab FROM t"), "theirs");
     // A column the store does not touch may change meanwhile without a conflict.
@@ -86,9 +93,10 @@ TEST_F(RecordsetWrite, ChangeByAnotherProgramIsNeverOverwritten)
     EXPECT_EQ(q("SELECT ab || cf FROM t"), "okother");
 }
 
-TEST_F(RecordsetWrite, DeleteOfARowChangedOrGoneMeanwhileIsRefused)
-{
-    test::execSql(path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a'), (2, 'b');");
+TEST_F(RecordsetWrite, DeleteOfARowChangedOrGoneMeanwhileIsRefused) {
+    test::execSql(path,
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, "
+                  "'a'), (2, 'b');");
     auto rs = open("select * from t");
     test::execSql(path, "UPDATE t SET ab = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2");
     for (std::size_t row : {0u, 1u}) {
@@ -99,10 +107,11 @@ TEST_F(RecordsetWrite, DeleteOfARowChangedOrGoneMeanwhileIsRefused)
     EXPECT_EQ(q("SELECT count(*) FROM t"), "1");
 }
 
-TEST_F(RecordsetWrite, NamesAreQuotedAndValuesBound)
-{
-    test::execSql(path, "CREATE TABLE \"we\"\"ird\" (\"資料\" TEXT, \"a\"\"b\" TEXT, id INTEGER PRIMARY KEY);"
-                        "INSERT INTO \"we\"\"ird\" VALUES ('x', 'y', 1);");
+TEST_F(RecordsetWrite, NamesAreQuotedAndValuesBound) {
+    test::execSql(
+        path,
+        "CREATE TABLE \"we\"\"ird\" (\"資料\" TEXT, \"a\"\"b\" TEXT, id INTEGER PRIMARY KEY);"
+        "INSERT INTO \"we\"\"ird\" VALUES ('x', 'y', 1);");
     auto rs = open("select * from \"we\"\"ird\"");
     ASSERT_TRUE(rs->supports(kSupportsUpdate));
     const std::string hostile = "'); DROP TABLE \"we\"\"ird\"; --";
@@ -113,10 +122,10 @@ TEST_F(RecordsetWrite, NamesAreQuotedAndValuesBound)
     EXPECT_EQ(q("SELECT \"a\"\"b\" FROM \"we\"\"ird\""), "中文");
 }
 
-TEST_F(RecordsetWrite, RefusedValueLeavesFileAndSnapshotAsTheyWere)
-{
-    test::execSql(path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT NOT NULL, u TEXT UNIQUE);"
-                        "INSERT INTO t VALUES (1, 'a', 'one'), (2, 'b', 'two');");
+TEST_F(RecordsetWrite, RefusedValueLeavesFileAndSnapshotAsTheyWere) {
+    test::execSql(path,
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT NOT NULL, u TEXT UNIQUE);"
+                  "INSERT INTO t VALUES (1, 'a', 'one'), (2, 'b', 'two');");
     auto rs = open("select * from t");
     rs->setPosition(1);
     rs->setValue(2, DbValue::ofText("one"));
@@ -130,9 +139,9 @@ TEST_F(RecordsetWrite, RefusedValueLeavesFileAndSnapshotAsTheyWere)
     EXPECT_EQ(q("SELECT group_concat(u, ',') FROM t"), "one,two");
 }
 
-TEST_F(RecordsetWrite, StatementsThatCannotBeChangedRefuseEveryChange)
-{
-    test::execSql(path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a');");
+TEST_F(RecordsetWrite, StatementsThatCannotBeChangedRefuseEveryChange) {
+    test::execSql(
+        path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a');");
     auto rs = open("select ab || '!' as shout from t");
     EXPECT_FALSE(rs->supports(kSupportsUpdate));
     EXPECT_THROW(rs->addNew(), EOleException);

@@ -5,8 +5,7 @@
 
 namespace tf::ado {
 
-void Command::setActiveConnection(const std::string& connectionString)
-{
+void Command::setActiveConnection(const std::string& connectionString) {
     connection_.reset();
     provider_.reset();
     ConnectionString settings = ConnectionString::parse(connectionString);
@@ -17,8 +16,7 @@ void Command::setActiveConnection(const std::string& connectionString)
     provider_ = std::move(provider);
 }
 
-std::unique_ptr<Recordset> Command::openRecordset(const OpenOptions&)
-{
+std::unique_ptr<Recordset> Command::openRecordset(const OpenOptions&) {
     if (!connection_)
         throw EOleException("The command has no open connection",
                             static_cast<std::int32_t>(0x800A0E7D));

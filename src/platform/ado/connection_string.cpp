@@ -5,8 +5,7 @@
 namespace tf::ado {
 namespace {
 
-std::string_view trim(std::string_view s)
-{
+std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
@@ -16,8 +15,7 @@ std::string_view trim(std::string_view s)
 
 }  // namespace
 
-ConnectionString ConnectionString::parse(std::string_view text)
-{
+ConnectionString ConnectionString::parse(std::string_view text) {
     ConnectionString result;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -62,8 +60,7 @@ ConnectionString ConnectionString::parse(std::string_view text)
     return result;
 }
 
-std::optional<std::string> ConnectionString::value(std::string_view key) const
-{
+std::optional<std::string> ConnectionString::value(std::string_view key) const {
     std::optional<std::string> found;
     for (const auto& [k, v] : entries_)
         if (equalsIgnoringAsciiCase(k, key))

@@ -1,9 +1,9 @@
 #include <utility>
 #include <vector>
 
-#include "provider.h"
 #include "platform/system/exception.h"
 #include "platform/system/text.h"
+#include "provider.h"
 #include "sqlite/sqlite_provider.h"
 
 namespace tf::ado {
@@ -14,8 +14,7 @@ struct Entry {
     ProviderFactory factory;
 };
 
-std::vector<Entry>& registry()
-{
+std::vector<Entry>& registry() {
     static std::vector<Entry> entries = [] {
         std::vector<Entry> e;
         e.push_back({"Microsoft.Jet.OLEDB.4.0", [] { return makeSqliteProvider(); }});
@@ -26,13 +25,11 @@ std::vector<Entry>& registry()
 
 }  // namespace
 
-void registerProvider(std::string name, ProviderFactory factory)
-{
+void registerProvider(std::string name, ProviderFactory factory) {
     registry().push_back({std::move(name), std::move(factory)});
 }
 
-std::unique_ptr<Provider> makeProvider(std::string_view name)
-{
+std::unique_ptr<Provider> makeProvider(std::string_view name) {
     // The latest registration of a name wins, so a test can stand in for an engine.
     auto& entries = registry();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)

@@ -12,39 +12,36 @@ constexpr std::int32_t kNotSupported = static_cast<std::int32_t>(0x800A0CB3);
 constexpr std::int32_t kNoCurrentRow = static_cast<std::int32_t>(0x800A0BCD);
 }  // namespace
 
-Recordset::Recordset(std::vector<ColumnInfo> columns, RowStore rows, std::unique_ptr<RowWriter> writer)
-    : columns_(std::move(columns)), rows_(std::move(rows)), writer_(std::move(writer))
-{
+Recordset::Recordset(std::vector<ColumnInfo> columns, RowStore rows,
+                     std::unique_ptr<RowWriter> writer)
+    : columns_(std::move(columns)), rows_(std::move(rows)), writer_(std::move(writer)) {
     order_.resize(rows_.rowCount());
     std::iota(order_.begin(), order_.end(), 0u);
 }
 
-DbValueView Recordset::value(std::size_t record, std::size_t column) const
-{
+DbValueView Recordset::value(std::size_t record, std::size_t column) const {
     return rows_.get(order_[record], column);
 }
 
-bool Recordset::supports(CursorOption option) const
-{
+bool Recordset::supports(CursorOption option) const {
     return option == kSupportsUpdate && writer_ != nullptr;
 }
 
-void Recordset::setPosition(std::size_t record) { position_ = std::min(record, order_.size()); }
+void Recordset::setPosition(std::size_t record) {
+    position_ = std::min(record, order_.size());
+}
 
-void Recordset::requireWriter() const
-{
+void Recordset::requireWriter() const {
     if (!writer_)
         throw EOleException("The rows of this statement cannot be changed", kNotSupported);
 }
 
-void Recordset::addNew()
-{
+void Recordset::addNew() {
     requireWriter();
     pending_ = Pending{true, {}};
 }
 
-void Recordset::setValue(std::size_t column, DbValue value)
-{
+void Recordset::setValue(std::size_t column, DbValue value) {
     requireWriter();
     if (!pending_) {
         if (eof())
@@ -60,16 +57,14 @@ void Recordset::setValue(std::size_t column, DbValue value)
         changes.emplace_back(column, std::move(value));
 }
 
-std::vector<DbValueView> Recordset::rowAt(std::size_t record) const
-{
+std::vector<DbValueView> Recordset::rowAt(std::size_t record) const {
     std::vector<DbValueView> row(columns_.size());
     for (std::size_t c = 0; c < columns_.size(); ++c)
         row[c] = value(record, c);
     return row;
 }
 
-void Recordset::update()
-{
+void Recordset::update() {
     if (!pending_)
         return;
     std::vector<DbValue> stored;
@@ -88,10 +83,11 @@ void Recordset::update()
     pending_.reset();
 }
 
-void Recordset::cancelUpdate() { pending_.reset(); }
+void Recordset::cancelUpdate() {
+    pending_.reset();
+}
 
-void Recordset::deleteCurrent()
-{
+void Recordset::deleteCurrent() {
     requireWriter();
     if (eof())
         throw EOleException("There is no current row", kNoCurrentRow);

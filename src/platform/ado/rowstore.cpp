@@ -15,14 +15,15 @@ constexpr std::size_t kFirstRegion = 64 * 1024;
 constexpr std::size_t kHugeRegion = 2 * 1024 * 1024;
 }  // namespace
 
-
-void RowStore::Unmap::operator()(char* p) const { ::munmap(p, size); }
+void RowStore::Unmap::operator()(char* p) const {
+    ::munmap(p, size);
+}
 
 RowStore::RowStore(std::size_t columns) : columns_(std::max<std::size_t>(columns, 1)) {}
 
-void RowStore::addRegion(std::size_t atLeast)
-{
-    std::size_t size = regions_.empty() ? kFirstRegion : std::min(regions_.back().size * 2, kHugeRegion);
+void RowStore::addRegion(std::size_t atLeast) {
+    std::size_t size =
+        regions_.empty() ? kFirstRegion : std::min(regions_.back().size * 2, kHugeRegion);
     size = std::max(size, atLeast);
     const bool huge = size >= kHugeRegion;
     if (huge)
@@ -46,8 +47,7 @@ void RowStore::addRegion(std::size_t atLeast)
     used_ = 0;
 }
 
-std::pair<std::size_t, std::size_t> RowStore::allocate(std::size_t bytes, std::size_t align)
-{
+std::pair<std::size_t, std::size_t> RowStore::allocate(std::size_t bytes, std::size_t align) {
     std::size_t at = (used_ + align - 1) / align * align;
     if (regions_.empty() || at + bytes > regions_.back().size) {
         addRegion(bytes);
@@ -57,15 +57,13 @@ std::pair<std::size_t, std::size_t> RowStore::allocate(std::size_t bytes, std::s
     return {regions_.size() - 1, at};
 }
 
-RowStore::RowCells RowStore::cellsOf(std::size_t slot)
-{
+RowStore::RowCells RowStore::cellsOf(std::size_t slot) {
     Block& b = blocks_[slot / kRowsPerBlock];
     std::size_t first = (slot % kRowsPerBlock) * columns_;
     return {b.payload + first, b.kind + first};
 }
 
-std::size_t RowStore::appendRow()
-{
+std::size_t RowStore::appendRow() {
     if (rows_ % kRowsPerBlock == 0) {
         const std::size_t cells = kRowsPerBlock * columns_;
         auto [region, offset] = allocate(cells * (sizeof(std::uint64_t) + sizeof(StorageClass)),
@@ -81,8 +79,7 @@ std::size_t RowStore::appendRow()
     return rows_++;
 }
 
-void RowStore::set(std::size_t slot, std::size_t column, const DbValueView& value)
-{
+void RowStore::set(std::size_t slot, std::size_t column, const DbValueView& value) {
     RowCells cells = cellsOf(slot);
     cells.kind[column] = value.kind;
     switch (value.kind) {
@@ -102,8 +99,7 @@ void RowStore::set(std::size_t slot, std::size_t column, const DbValueView& valu
     }
 }
 
-DbValueView RowStore::get(std::size_t slot, std::size_t column) const
-{
+DbValueView RowStore::get(std::size_t slot, std::size_t column) const {
     const Block& b = blocks_[slot / kRowsPerBlock];
     std::size_t cell = (slot % kRowsPerBlock) * columns_ + column;
     DbValueView v;
@@ -127,8 +123,7 @@ DbValueView RowStore::get(std::size_t slot, std::size_t column) const
 
 // A reference is the region number in the high 24 bits and the offset in the low 40; the
 // bytes are preceded by their length.
-std::uint64_t RowStore::storeBytes(std::string_view bytes)
-{
+std::uint64_t RowStore::storeBytes(std::string_view bytes) {
     auto len = static_cast<std::uint32_t>(bytes.size());
     auto [region, offset] = allocate(sizeof len + bytes.size(), 1);
     char* at = regions_[region].base.get() + offset;
@@ -138,16 +133,14 @@ std::uint64_t RowStore::storeBytes(std::string_view bytes)
     return (static_cast<std::uint64_t>(region) << 40) | offset;
 }
 
-std::string_view RowStore::loadBytes(std::uint64_t ref) const
-{
+std::string_view RowStore::loadBytes(std::uint64_t ref) const {
     const char* at = regions_[ref >> 40].base.get() + (ref & ((std::uint64_t{1} << 40) - 1));
     std::uint32_t len = 0;
     std::memcpy(&len, at, sizeof len);
     return {at + sizeof len, len};
 }
 
-std::size_t RowStore::bytesHeld() const
-{
+std::size_t RowStore::bytesHeld() const {
     std::size_t total = blocks_.capacity() * sizeof(Block);
     for (const auto& r : regions_)
         total += r.size;

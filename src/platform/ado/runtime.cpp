@@ -4,7 +4,11 @@
 
 namespace tf::ado {
 
-bool startRuntime() noexcept { return sqlite3_initialize() == SQLITE_OK; }
-void stopRuntime() noexcept { sqlite3_shutdown(); }
+bool startRuntime() noexcept {
+    return sqlite3_initialize() == SQLITE_OK;
+}
+void stopRuntime() noexcept {
+    sqlite3_shutdown();
+}
 
 }  // namespace tf::ado

@@ -8,10 +8,11 @@ namespace tf {
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
-TDataSource::~TDataSource() { setDataSet(nullptr); }
+TDataSource::~TDataSource() {
+    setDataSet(nullptr);
+}
 
-void TDataSource::setDataSet(TDataSet* dataSet)
-{
+void TDataSource::setDataSet(TDataSet* dataSet) {
     if (dataSet_ == dataSet)
         return;
     if (dataSet_)
@@ -22,22 +23,21 @@ void TDataSource::setDataSet(TDataSet* dataSet)
     notify(DataEvent::ActiveChanged, nullptr);
 }
 
-void TDataSource::addLink(TDataLink* link)
-{
+void TDataSource::addLink(TDataLink* link) {
     if (std::find(links_.begin(), links_.end(), link) == links_.end())
         links_.push_back(link);
 }
 
-void TDataSource::removeLink(TDataLink* link) { std::erase(links_, link); }
+void TDataSource::removeLink(TDataLink* link) {
+    std::erase(links_, link);
+}
 
-void TDataSource::edit()
-{
+void TDataSource::edit() {
     if (autoEdit_ && dataSet_ && dataSet_->state() == TDataSetState::dsBrowse)
         dataSet_->edit();
 }
 
-void TDataSource::notify(DataEvent event, const TField* field)
-{
+void TDataSource::notify(DataEvent event, const TField* field) {
     if (!enabled_)
         return;
     // A link may remove itself while it is told; work on a copy.
@@ -46,8 +46,7 @@ void TDataSource::notify(DataEvent event, const TField* field)
         link->dataEvent(event, field);
 }
 
-bool TDataSource::setStoredProperty(std::string_view name, const StoredValue& value)
-{
+bool TDataSource::setStoredProperty(std::string_view name, const StoredValue& value) {
     if (name == "AutoEdit" && std::holds_alternative<bool>(value)) {
         autoEdit_ = std::get<bool>(value);
         return true;
@@ -59,8 +58,7 @@ bool TDataSource::setStoredProperty(std::string_view name, const StoredValue& va
     return TComponent::setStoredProperty(name, value);
 }
 
-bool TDataSource::setReference(std::string_view name, TComponent* target)
-{
+bool TDataSource::setReference(std::string_view name, TComponent* target) {
     if (name != "DataSet")
         return TComponent::setReference(name, target);
     auto* ds = dynamic_cast<TDataSet*>(target);

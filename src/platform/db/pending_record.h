@@ -22,12 +22,9 @@ struct PendingRecord {
     bool modified = false;
 
     PendingRecord(Kind k, std::size_t at, std::size_t fieldCount)
-        : kind(k), record(at), values(fieldCount)
-    {
-    }
+        : kind(k), record(at), values(fieldCount) {}
 
-    void assign(std::size_t fieldNo, Variant value)
-    {
+    void assign(std::size_t fieldNo, Variant value) {
         if (!values[fieldNo])
             assigned.push_back(fieldNo);
         values[fieldNo] = std::move(value);

@@ -23,12 +23,9 @@ namespace tf {
 class GuardedApplication final : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv, TApplication& owner)
-        : QApplication(argc, argv), owner_(owner)
-    {
-    }
+        : QApplication(argc, argv), owner_(owner) {}
 
-    bool notify(QObject* receiver, QEvent* event) override
-    {
+    bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
@@ -45,23 +42,20 @@ namespace {
 
 TApplication* g_instance = nullptr;
 
-std::string executablePath()
-{
+std::string executablePath() {
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-QString toQString(const std::string& ansi)
-{
+QString toQString(const std::string& ansi) {
     return QString::fromStdU16String(codepage::utf16FromAnsi(ansi));
 }
 
 // Closing the main window ends the loop; the window stays until it is destroyed at exit.
 class CloseWatcher final : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Close) {
             event->ignore();
             QCoreApplication::exit(0);
@@ -73,8 +67,7 @@ public:
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr)
-{
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     qt_ = std::make_unique<GuardedApplication>(argc, argv, *this);
     // The loop ends when the main window closes, never because an error box was the last
     // window on screen.
@@ -91,8 +84,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr)
     setEscapedFailureHandler([this](std::exception_ptr e) { handleException(std::move(e)); });
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     // Windows first, while Qt is still there; then the application window; Qt last.
     destroyWindows();
     setEscapedFailureHandler(nullptr);
@@ -102,25 +94,26 @@ TApplication::~TApplication()
     qt_.reset();
 }
 
-TApplication* TApplication::instance() { return g_instance; }
+TApplication* TApplication::instance() {
+    return g_instance;
+}
 
-void TApplication::initialize()
-{
+void TApplication::initialize() {
     if (initProc_)
         runtimeReady_ = initProc_();
 }
 
-TForm* TApplication::adoptForm(std::unique_ptr<TForm> form) { return adopt(std::move(form)); }
+TForm* TApplication::adoptForm(std::unique_ptr<TForm> form) {
+    return adopt(std::move(form));
+}
 
-void TApplication::loadForm(TForm* form)
-{
+void TApplication::loadForm(TForm* form) {
     form->readDefinition();
     if (!mainForm_)
         mainForm_ = form;
 }
 
-void TApplication::run()
-{
+void TApplication::run() {
     if (!mainForm_)
         return;
     QWidget* window = mainForm_->window();
@@ -141,19 +134,16 @@ void TApplication::run()
     destroyWindows();
 }
 
-void TApplication::destroyWindows()
-{
+void TApplication::destroyWindows() {
     mainForm_ = nullptr;
     destroyComponents();
 }
 
-void TApplication::showException(const Exception& failure)
-{
+void TApplication::showException(const Exception& failure) {
     messageBox(withClosingPeriod(failure.message()), title_, kErrorBoxFlags);
 }
 
-void TApplication::handleException(std::exception_ptr failure)
-{
+void TApplication::handleException(std::exception_ptr failure) {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     try {
@@ -169,8 +159,7 @@ void TApplication::handleException(std::exception_ptr failure)
     }
 }
 
-void TApplication::messageBox(const std::string& text, const std::string& caption, unsigned flags)
-{
+void TApplication::messageBox(const std::string& text, const std::string& caption, unsigned flags) {
     if (messageBoxHook_) {
         messageBoxHook_(caption, text, flags);
         return;

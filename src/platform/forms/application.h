@@ -52,8 +52,7 @@ public:
     // window exists, before its definition is read, and set back to null when building fails;
     // the partly built window then stays owned here until the end.
     template <class T>
-    void createForm(T*& reference)
-    {
+    void createForm(T*& reference) {
         auto form = std::make_unique<T>(this);
         reference = form.get();
         try {

@@ -10,8 +10,7 @@
 namespace tf {
 
 template <class F>
-void guarded(F&& f) noexcept
-{
+void guarded(F&& f) noexcept {
     try {
         std::forward<F>(f)();
     } catch (...) {

@@ -4,8 +4,7 @@
 
 namespace tf {
 
-std::optional<QString> findResource(const QString& name)
-{
+std::optional<QString> findResource(const QString& name) {
     QDirIterator it(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();

@@ -1,22 +1,20 @@
 #include "codepage.h"
 
+#include <iconv.h>
+#include <langinfo.h>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <iconv.h>
-#include <langinfo.h>
 
 namespace tf::codepage {
 namespace {
 
-std::string& current()
-{
+std::string& current() {
     static std::string name = "UTF-8";
     return name;
 }
 
-bool isUtf8Name(std::string_view n)
-{
+bool isUtf8Name(std::string_view n) {
     return n == "UTF-8" || n == "utf-8" || n == "UTF8" || n == "utf8";
 }
 
@@ -24,8 +22,7 @@ bool isUtf8Name(std::string_view n)
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter()
-    {
+    ~Converter() {
         if (valid())
             iconv_close(cd_);
     }
@@ -35,8 +32,8 @@ public:
 
     // Converts `in`; an input sequence that cannot be converted becomes `fallback` and is
     // skipped by `skip` bytes (the width of one character of the source encoding).
-    std::string run(std::string_view in, std::string_view fallback, std::size_t (*skip)(std::string_view))
-    {
+    std::string run(std::string_view in, std::string_view fallback,
+                    std::size_t (*skip)(std::string_view)) {
         std::string out;
         out.reserve(in.size() * 2 + 8);
         char* src = const_cast<char*>(in.data());
@@ -66,8 +63,7 @@ private:
     iconv_t cd_;
 };
 
-std::size_t utf8CharWidth(std::string_view s)
-{
+std::size_t utf8CharWidth(std::string_view s) {
     if (s.empty())
         return 0;
     auto c = static_cast<unsigned char>(s[0]);
@@ -79,10 +75,11 @@ std::size_t utf8CharWidth(std::string_view s)
     return n;
 }
 
-std::size_t oneByte(std::string_view s) { return s.empty() ? 0 : 1; }
+std::size_t oneByte(std::string_view s) {
+    return s.empty() ? 0 : 1;
+}
 
-void appendUtf8(std::string& out, char32_t cp)
-{
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -101,8 +98,7 @@ void appendUtf8(std::string& out, char32_t cp)
 }
 
 // Decodes one UTF-8 sequence of at most `maxLen` bytes; returns its length, 0 when malformed.
-std::size_t decodeOne(std::string_view s, char32_t& cp, std::size_t maxLen)
-{
+std::size_t decodeOne(std::string_view s, char32_t& cp, std::size_t maxLen) {
     auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char c = b(0);
     std::size_t n = 0;
@@ -134,8 +130,7 @@ std::size_t decodeOne(std::string_view s, char32_t& cp, std::size_t maxLen)
 
 }  // namespace
 
-void initFromLocale()
-{
+void initFromLocale() {
     const char* ctype = std::setlocale(LC_CTYPE, nullptr);
     std::string locale = ctype ? ctype : "C";
     if (locale == "C" || locale == "POSIX") {
@@ -148,12 +143,17 @@ void initFromLocale()
         current() = "UTF-8";
 }
 
-const std::string& name() { return current(); }
-bool isUtf8() { return current() == "UTF-8"; }
-char defaultChar() { return '?'; }
+const std::string& name() {
+    return current();
+}
+bool isUtf8() {
+    return current() == "UTF-8";
+}
+char defaultChar() {
+    return '?';
+}
 
-std::string ansiFromUtf8(std::string_view utf8)
-{
+std::string ansiFromUtf8(std::string_view utf8) {
     if (isUtf8())
         return std::string(utf8);
     Converter c(current().c_str(), "UTF-8");
@@ -162,8 +162,7 @@ std::string ansiFromUtf8(std::string_view utf8)
     return c.run(utf8, std::string(1, defaultChar()), utf8CharWidth);
 }
 
-std::string utf8FromAnsi(std::string_view ansi)
-{
+std::string utf8FromAnsi(std::string_view ansi) {
     if (isUtf8())
         return std::string(ansi);
     Converter c("UTF-8", current().c_str());
@@ -172,8 +171,7 @@ std::string utf8FromAnsi(std::string_view ansi)
     return c.run(ansi, "\xEF\xBF\xBD", oneByte);
 }
 
-std::u16string utf16FromUtf8(std::string_view s)
-{
+std::u16string utf16FromUtf8(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
     while (!s.empty()) {
@@ -195,8 +193,7 @@ std::u16string utf16FromUtf8(std::string_view s)
     return out;
 }
 
-std::string utf8FromUtf16(std::u16string_view s)
-{
+std::string utf8FromUtf16(std::u16string_view s) {
     std::string out;
     out.reserve(s.size() * 3);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -213,11 +210,14 @@ std::string utf8FromUtf16(std::u16string_view s)
     return out;
 }
 
-std::u16string utf16FromAnsi(std::string_view ansi) { return utf16FromUtf8(utf8FromAnsi(ansi)); }
-std::string ansiFromUtf16(std::u16string_view utf16) { return ansiFromUtf8(utf8FromUtf16(utf16)); }
+std::u16string utf16FromAnsi(std::string_view ansi) {
+    return utf16FromUtf8(utf8FromAnsi(ansi));
+}
+std::string ansiFromUtf16(std::u16string_view utf16) {
+    return ansiFromUtf8(utf8FromUtf16(utf16));
+}
 
-std::u16string decodeUtf8UpTo3Bytes(std::string_view s)
-{
+std::u16string decodeUtf8UpTo3Bytes(std::string_view s) {
     std::u16string out;
     while (!s.empty()) {
         char32_t cp = 0;
@@ -230,8 +230,7 @@ std::u16string decodeUtf8UpTo3Bytes(std::string_view s)
     return out;
 }
 
-std::size_t wholeCharPrefix(std::string_view ansi, std::size_t maxBytes)
-{
+std::size_t wholeCharPrefix(std::string_view ansi, std::size_t maxBytes) {
     if (ansi.size() <= maxBytes)
         return ansi.size();
     if (isUtf8()) {
@@ -255,11 +254,12 @@ std::size_t wholeCharPrefix(std::string_view ansi, std::size_t maxBytes)
     return pos;
 }
 
-ScopedCodePage::ScopedCodePage(std::string name) : saved_(current())
-{
+ScopedCodePage::ScopedCodePage(std::string name) : saved_(current()) {
     current() = isUtf8Name(name) ? "UTF-8" : std::move(name);
 }
 
-ScopedCodePage::~ScopedCodePage() { current() = saved_; }
+ScopedCodePage::~ScopedCodePage() {
+    current() = saved_;
+}
 
 }  // namespace tf::codepage

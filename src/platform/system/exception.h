@@ -37,7 +37,8 @@ public:
 // A failure of the data-access runtime, with the code it reported.
 class EOleSysError : public Exception {
 public:
-    EOleSysError(std::string message, std::int32_t code) : Exception(std::move(message)), code_(code) {}
+    EOleSysError(std::string message, std::int32_t code)
+        : Exception(std::move(message)), code_(code) {}
     std::int32_t errorCode() const noexcept { return code_; }
 
 private:

@@ -8,16 +8,14 @@
 
 namespace tf {
 
-std::string withClosingPeriod(std::string message)
-{
+std::string withClosingPeriod(std::string message) {
     // Unsigned bytes: every byte of a multi-byte character is above 0x2E, so it gains a period.
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         message.push_back('.');
     return message;
 }
 
-std::string oleErrorText(std::string_view description, std::int32_t code)
-{
+std::string oleErrorText(std::string_view description, std::int32_t code) {
     auto cut = [](unsigned char c) { return c <= ' ' || c == '.' || c == 0x7F; };
     while (!description.empty() && cut(static_cast<unsigned char>(description.back())))
         description.remove_suffix(1);
@@ -31,8 +29,7 @@ std::string oleErrorText(std::string_view description, std::int32_t code)
 namespace {
 
 // Lower-cases one multi-byte string under the current locale; bytes that do not decode stay.
-std::string lowerLocale(std::string_view text)
-{
+std::string lowerLocale(std::string_view text) {
     std::string out;
     std::mbstate_t in{};
     std::mbstate_t outState{};
@@ -62,8 +59,7 @@ std::string lowerLocale(std::string_view text)
 
 }  // namespace
 
-std::string applicationTitleFromPath(std::string_view path)
-{
+std::string applicationTitleFromPath(std::string_view path) {
     path = path.substr(0, 255);
     if (auto slash = path.find_last_of('/'); slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
@@ -79,11 +75,9 @@ std::string applicationTitleFromPath(std::string_view path)
     return std::string(path.substr(0, first)) + lowerLocale(path.substr(first));
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
                return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
            });
 }
@@ -92,8 +86,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
 
 namespace tf {
 
-bool sameTextIgnoringCase(std::string_view a, std::string_view b)
-{
+bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (equalsIgnoringAsciiCase(a, b))
         return true;
     return lowerLocale(a) == lowerLocale(b);

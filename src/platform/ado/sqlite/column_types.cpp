@@ -68,16 +68,14 @@ constexpr std::array kNames{
     Name{"UNIQUEIDENTIFIER", DataType::GUID, Name::None},
 };
 
-std::string upper(std::string_view s)
-{
+std::string upper(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
     return out;
 }
 
-std::string_view trim(std::string_view s)
-{
+std::string_view trim(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
         s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
@@ -85,8 +83,7 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool parseNumber(std::string_view s, std::int64_t& out)
-{
+bool parseNumber(std::string_view s, std::int64_t& out) {
     s = trim(s);
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && out >= 0;
@@ -94,8 +91,7 @@ bool parseNumber(std::string_view s, std::int64_t& out)
 
 }  // namespace
 
-DeclaredType mapDeclaredType(std::string_view declared)
-{
+DeclaredType mapDeclaredType(std::string_view declared) {
     DeclaredType result;
     std::string text = upper(trim(declared));
     std::string_view base = text;
@@ -107,7 +103,8 @@ DeclaredType mapDeclaredType(std::string_view declared)
         args = base.substr(open + 1, close - open - 1);
         base = trim(base.substr(0, open));
     }
-    auto it = std::find_if(kNames.begin(), kNames.end(), [&](const Name& n) { return n.name == base; });
+    auto it =
+        std::find_if(kNames.begin(), kNames.end(), [&](const Name& n) { return n.name == base; });
     if (it == kNames.end())
         return result;  // any other declared type reads as text
     result.type = it->type;

@@ -8,8 +8,7 @@
 namespace tf::ado::sqlite {
 namespace {
 // A provider-specific failure code in the runtime's numbering, with SQLite's primary code.
-std::int32_t failureCode(int rc)
-{
+std::int32_t failureCode(int rc) {
     return static_cast<std::int32_t>(0x80040E00u | static_cast<unsigned>(rc & 0xFF));
 }
 
@@ -17,22 +16,21 @@ std::int32_t failureCode(int rc)
 constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
-int check(int rc, sqlite3* db)
-{
+int check(int rc, sqlite3* db) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return rc;
     const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     throw EOleException(oleErrorText(text ? text : "", failureCode(rc)), failureCode(rc));
 }
 
-Database openExisting(const std::string& path)
-{
+Database openExisting(const std::string& path) {
     sqlite3* raw = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
     // No SQLITE_OPEN_URI: the name is a plain file name, whatever it looks like.
     // A file marked read-only is opened read-only even for a user who could write it anyway.
     struct stat st {};
-    bool readOnly = ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    bool readOnly =
+        ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(path.c_str(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
@@ -46,8 +44,7 @@ Database openExisting(const std::string& path)
     return db;
 }
 
-Statement prepare(sqlite3* db, std::string_view sql, std::string_view* tail)
-{
+Statement prepare(sqlite3* db, std::string_view sql, std::string_view* tail) {
     sqlite3_stmt* raw = nullptr;
     const char* end = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &end);
@@ -58,10 +55,11 @@ Statement prepare(sqlite3* db, std::string_view sql, std::string_view* tail)
     return s;
 }
 
-bool step(sqlite3_stmt* s) { return check(sqlite3_step(s), sqlite3_db_handle(s)) == SQLITE_ROW; }
+bool step(sqlite3_stmt* s) {
+    return check(sqlite3_step(s), sqlite3_db_handle(s)) == SQLITE_ROW;
+}
 
-void bind(sqlite3_stmt* s, int index, const DbValueView& v)
-{
+void bind(sqlite3_stmt* s, int index, const DbValueView& v) {
     sqlite3* db = sqlite3_db_handle(s);
     switch (v.kind) {
         case StorageClass::Null:
@@ -85,8 +83,7 @@ void bind(sqlite3_stmt* s, int index, const DbValueView& v)
     }
 }
 
-DbValue columnValue(sqlite3_stmt* s, int column)
-{
+DbValue columnValue(sqlite3_stmt* s, int column) {
     switch (sqlite3_column_type(s, column)) {
         case SQLITE_INTEGER:
             return DbValue::ofInteger(sqlite3_column_int64(s, column));
@@ -94,19 +91,20 @@ DbValue columnValue(sqlite3_stmt* s, int column)
             return DbValue::ofReal(sqlite3_column_double(s, column));
         case SQLITE_TEXT: {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-            return DbValue::ofText(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, column))));
+            return DbValue::ofText(
+                std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, column))));
         }
         case SQLITE_BLOB: {
             auto p = static_cast<const char*>(sqlite3_column_blob(s, column));
-            return DbValue::ofBlob(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, column))));
+            return DbValue::ofBlob(
+                std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, column))));
         }
         default:
             return DbValue::null();
     }
 }
 
-std::string quoteIdentifier(std::string_view name)
-{
+std::string quoteIdentifier(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {
         if (c == '"')

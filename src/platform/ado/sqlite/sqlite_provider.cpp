@@ -13,8 +13,7 @@ namespace {
 
 // Reads every row of a prepared statement into packed storage. This is the hot loop of
 // opening a large table: cells are written in place, with no per-cell dispatch beyond the type.
-RowStore readAll(sqlite3_stmt* s, std::size_t columns)
-{
+RowStore readAll(sqlite3_stmt* s, std::size_t columns) {
     RowStore rows(columns);
     const int n = static_cast<int>(columns);
     while (step(s)) {
@@ -55,8 +54,7 @@ class SqliteConnection final : public Connection {
 public:
     explicit SqliteConnection(Database db) : db_(db.release(), CloseDatabase{}) {}
 
-    std::unique_ptr<Recordset> openRecordset(std::string_view statement) override
-    {
+    std::unique_ptr<Recordset> openRecordset(std::string_view statement) override {
         StatementShape shape = analyseStatement(db_.get(), statement);
         if (!shape.statement)
             return nullptr;
@@ -64,7 +62,8 @@ public:
         std::unique_ptr<RowWriter> writer;
         if (shape.target)
             writer = std::make_unique<TableWriter>(db_, std::move(*shape.target));
-        return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows), std::move(writer));
+        return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
+                                           std::move(writer));
     }
 
 private:
@@ -73,8 +72,7 @@ private:
 
 class SqliteProvider final : public Provider {
 public:
-    std::unique_ptr<Connection> connect(const ConnectionString& settings) override
-    {
+    std::unique_ptr<Connection> connect(const ConnectionString& settings) override {
         std::string path = settings.value("Data Source").value_or("");
         if (path.empty())
             throw EOleException("The connection string names no Data Source",
@@ -86,6 +84,8 @@ public:
 }  // namespace
 }  // namespace sqlite
 
-std::unique_ptr<Provider> makeSqliteProvider() { return std::make_unique<sqlite::SqliteProvider>(); }
+std::unique_ptr<Provider> makeSqliteProvider() {
+    return std::make_unique<sqlite::SqliteProvider>();
+}
 
 }  // namespace tf::ado

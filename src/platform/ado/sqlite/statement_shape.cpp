@@ -16,8 +16,7 @@ struct Reads {
 };
 
 int recordRead(void* user, int action, const char* table, const char*, const char* database,
-               const char* innerView)
-{
+               const char* innerView) {
     auto* reads = static_cast<Reads*>(user);
     if (action == SQLITE_READ && table) {
         if (innerView || !database || std::strcmp(database, "main") != 0)
@@ -29,8 +28,7 @@ int recordRead(void* user, int action, const char* table, const char*, const cha
 }
 
 // Prepares with the read recorder installed, and removes it again whatever happens.
-Statement prepareRecording(sqlite3* db, std::string_view sql, Reads& reads)
-{
+Statement prepareRecording(sqlite3* db, std::string_view sql, Reads& reads) {
     sqlite3_set_authorizer(db, recordRead, &reads);
     struct Reset {
         sqlite3* db;
@@ -52,10 +50,10 @@ struct TableInfo {
     bool ipkAlias = false;  // a single INTEGER PRIMARY KEY: the rowid under another name
 };
 
-TableInfo readTable(sqlite3* db, const std::string& table)
-{
+TableInfo readTable(sqlite3* db, const std::string& table) {
     TableInfo info;
-    Statement s = prepare(db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1, 'main')");
+    Statement s =
+        prepare(db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1, 'main')");
     bind(s.get(), 1, DbValue::ofText(table).view());
     while (step(s.get())) {
         TableColumn c;
@@ -86,20 +84,21 @@ TableInfo readTable(sqlite3* db, const std::string& table)
     return info;
 }
 
-const TableColumn* findColumn(const TableInfo& info, std::string_view name)
-{
+const TableColumn* findColumn(const TableInfo& info, std::string_view name) {
     for (const auto& c : info.columns)
         if (c.name == name)
             return &c;
     return nullptr;
 }
 
-std::string text(const char* p) { return p ? p : ""; }
+std::string text(const char* p) {
+    return p ? p : "";
+}
 
 // The statement's own text with the rowid of `table` added as its first column; empty when
 // the text does not start with a plain SELECT.
-std::string withRowidColumn(std::string_view sql, const std::string& table, const std::string& rowid)
-{
+std::string withRowidColumn(std::string_view sql, const std::string& table,
+                            const std::string& rowid) {
     std::size_t i = 0;
     while (i < sql.size() && static_cast<unsigned char>(sql[i]) <= ' ')
         ++i;
@@ -117,8 +116,7 @@ std::string withRowidColumn(std::string_view sql, const std::string& table, cons
 
 }  // namespace
 
-StatementShape analyseStatement(sqlite3* db, std::string_view sql)
-{
+StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
     StatementShape shape;
     Reads reads;
     shape.statement = prepareRecording(db, sql, reads);
@@ -161,7 +159,8 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql)
         col.scale = d.scale;
         col.autoIncrement = d.counter;
         col.attributes = kFldIsNullable;
-        if (const TableColumn* tc = traceable ? findColumn(info, origin[static_cast<std::size_t>(c)]) : nullptr) {
+        if (const TableColumn* tc =
+                traceable ? findColumn(info, origin[static_cast<std::size_t>(c)]) : nullptr) {
             if (tc->pk > 0)
                 col.attributes |= kFldKeyColumn;
             if (tc->notNull)

@@ -15,11 +15,11 @@ namespace tf::ado::sqlite {
 
 // The table behind a statement's rows and how its rows are identified.
 struct TableTarget {
-    std::string table;                // in the main database
-    std::vector<std::string> origin;  // per result column: the table's column, "" for none
-    std::vector<std::size_t> key;     // result columns that identify a row
+    std::string table;                       // in the main database
+    std::vector<std::string> origin;         // per result column: the table's column, "" for none
+    std::vector<std::size_t> key;            // result columns that identify a row
     std::optional<std::size_t> hiddenRowid;  // result column carrying the rowid, if added
-    std::string rowidName;            // how the rowid is named in SQL when it is carried
+    std::string rowidName;                   // how the rowid is named in SQL when it is carried
 };
 
 struct StatementShape {

@@ -8,22 +8,21 @@ namespace tf::ado::sqlite {
 namespace {
 constexpr std::int32_t kRowChanged = static_cast<std::int32_t>(0x80040E38);
 
-[[noreturn]] void rowChanged(const char* what)
-{
+[[noreturn]] void rowChanged(const char* what) {
     throw EOleException(std::string("The row was changed or deleted by another program after it "
-                                    "was read; nothing was ") + what,
+                                    "was read; nothing was ") +
+                            what,
                         kRowChanged);
 }
 }  // namespace
 
 TableWriter::TableWriter(std::shared_ptr<sqlite3> db, TableTarget target)
-    : db_(std::move(db)), target_(std::move(target)), table_("main." + quoteIdentifier(target_.table))
-{
-}
+    : db_(std::move(db)),
+      target_(std::move(target)),
+      table_("main." + quoteIdentifier(target_.table)) {}
 
 // Every column of the statement, as the table now holds it; expressions come back empty.
-std::string TableWriter::returningList() const
-{
+std::string TableWriter::returningList() const {
     std::string list;
     for (std::size_t c = 0; c < target_.origin.size(); ++c) {
         if (c)
@@ -38,16 +37,14 @@ std::string TableWriter::returningList() const
     return list;
 }
 
-std::vector<DbValue> TableWriter::readReturned(sqlite3_stmt* s) const
-{
+std::vector<DbValue> TableWriter::readReturned(sqlite3_stmt* s) const {
     std::vector<DbValue> row;
     for (int c = 0; c < sqlite3_column_count(s); ++c)
         row.push_back(columnValue(s, c));
     return row;
 }
 
-std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& changes)
-{
+std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& changes) {
     std::string sql = "INSERT INTO " + table_;
     if (changes.empty()) {
         sql += " DEFAULT VALUES";
@@ -75,8 +72,7 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
 }
 
 std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
-                                         const std::vector<ColumnChange>& changes)
-{
+                                         const std::vector<ColumnChange>& changes) {
     std::string set;
     for (const auto& change : changes)
         set += (set.empty() ? "" : ", ") + quoteIdentifier(target_.origin[change.first]) + " = ?";
@@ -91,7 +87,8 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
             target_.hiddenRowid == c ? target_.rowidName : quoteIdentifier(target_.origin[c]);
         cond += (cond.empty() ? "" : " AND ") + name + " IS ?";
     }
-    std::string sql = "UPDATE " + table_ + " SET " + set + " WHERE " + cond + " RETURNING " + returningList();
+    std::string sql =
+        "UPDATE " + table_ + " SET " + set + " WHERE " + cond + " RETURNING " + returningList();
     Statement s = prepare(db_.get(), sql);
     int i = 1;
     for (const auto& change : changes)
@@ -106,8 +103,7 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
     return row;
 }
 
-void TableWriter::remove(const std::vector<DbValueView>& read)
-{
+void TableWriter::remove(const std::vector<DbValueView>& read) {
     std::string cond;
     std::vector<std::size_t> where;
     for (std::size_t c = 0; c < target_.origin.size(); ++c) {
