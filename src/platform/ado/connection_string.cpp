@@ -3,18 +3,6 @@
 #include "platform/system/text.h"
 
 namespace tf::ado {
-namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 ConnectionString ConnectionString::parse(std::string_view text) {
     ConnectionString result;
     std::size_t pos = 0;
@@ -26,7 +14,7 @@ ConnectionString ConnectionString::parse(std::string_view text) {
             pos = semi == std::string_view::npos ? text.size() : semi + 1;
             continue;
         }
-        std::string key(trim(text.substr(pos, eq - pos)));
+        std::string key(trimBlanks(text.substr(pos, eq - pos)));
         std::size_t v = eq + 1;
         while (v < text.size() && (text[v] == ' ' || text[v] == '\t'))
             ++v;
@@ -51,7 +39,7 @@ ConnectionString ConnectionString::parse(std::string_view text) {
         } else {
             std::size_t end = text.find(';', v);
             std::size_t stop = end == std::string_view::npos ? text.size() : end;
-            value = std::string(trim(text.substr(v, stop - v)));
+            value = std::string(trimBlanks(text.substr(v, stop - v)));
             pos = end == std::string_view::npos ? text.size() : end + 1;
         }
         if (!key.empty())

@@ -185,12 +185,7 @@ void TDataSet::cancel()
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         return;
     internalCancel();
-    pending_.reset();
-    std::size_t count = internalRecordCount();
-    if (recNo_ >= count)
-        recNo_ = count == 0 ? 0 : count - 1;
-    setState(TDataSetState::dsBrowse);
-    notify(DataEvent::DataSetChanged);
+    backToBrowse();
 }
 
 void TDataSet::deleteRecord()
@@ -203,6 +198,13 @@ void TDataSet::deleteRecord()
     if (isEmpty())
         databaseError("Cannot perform this operation on an empty dataset");
     internalDelete(recNo_);
+    backToBrowse();
+}
+
+// Drops the pending record; the current record stays where it was, or is the last one when the
+// records ended before it.
+void TDataSet::backToBrowse()
+{
     pending_.reset();
     std::size_t count = internalRecordCount();
     if (recNo_ >= count)

@@ -94,6 +94,7 @@ private:
     void checkCanModify() const;
     void settle();
     void beginNew(std::size_t at);
+    void backToBrowse();
     void setState(TDataSetState state);
     void notify(DataEvent event, const TField* field = nullptr);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text.h"
+
 namespace tf {
 namespace {
 
@@ -13,14 +15,6 @@ constexpr std::int64_t kExponentLimit = 1'000'000'000;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string_view skipSpace(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -116,7 +110,7 @@ std::string plainDecimalText(std::int64_t scaled, int scale) {
 }
 
 std::optional<Decimal> parsePlainDecimal(std::string_view text) {
-    std::string_view s = skipSpace(text);
+    std::string_view s = trimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
         negative = s.front() == '-';

@@ -18,6 +18,9 @@ std::string oleErrorText(std::string_view description, std::int32_t code);
 // ".", lower-cased from the second character on. At most 255 bytes of the path are used.
 std::string applicationTitleFromPath(std::string_view path);
 
+// `s` without the spaces and tabs at either end.
+std::string_view trimBlanks(std::string_view s);
+
 // Case-insensitive comparison of ASCII keys (connection-string keywords, resource names).
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
