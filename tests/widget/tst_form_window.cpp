@@ -66,6 +66,7 @@ private slots:
     void controls();
     void controlsShowTheirTextsAndStartEmpty();
     void gridShowsTheQueryAfterCompletion();
+    void gridTitlesFollowTheWindowFont();
     void gridHasOneEmptyColumnWhenTheQueryFails();
     void firstFocusIsEdit1();
     void focusKeys_data();
@@ -169,6 +170,21 @@ void FormWindowTest::gridShowsTheQueryAfterCompletion() {
     QCOMPARE(w.form->DBGrid1->view()->currentIndex().row(), 0);
     query->moveBy(2);
     QCOMPARE(w.form->DBGrid1->view()->currentIndex().row(), 2);
+    // Choosing a cell of another row makes that record current.
+    w.form->DBGrid1->view()->setCurrentIndex(model->index(5, 1));
+    QCOMPARE(query->recNo(), std::size_t(5));
+}
+
+void FormWindowTest::gridTitlesFollowTheWindowFont() {
+    MainWindow w;
+    TFont font = w.form->font();
+    font.height = -15;
+    font.style = {"fsBold"};
+    w.form->setFont(font);
+    QFont titles = w.form->DBGrid1->view()->horizontalHeader()->font();
+    QCOMPARE(titles.pixelSize(), 15);
+    QVERIFY(titles.bold());
+    QCOMPARE(w.form->DBGrid1->titleFont(), font);
 }
 
 void FormWindowTest::gridHasOneEmptyColumnWhenTheQueryFails() {

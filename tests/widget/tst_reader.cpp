@@ -10,6 +10,7 @@
 #include "data/ado_query.h"
 #include "platform/forms/button.h"
 #include "platform/forms/class_registry.h"
+#include "platform/forms/definition_parser.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/system/codepage.h"
@@ -108,6 +109,8 @@ private slots:
     void completionRunsInListOrderAfterScaling();
     void eventsBindByName();
     void propertiesApplyInStoredOrder();
+    void valueKinds_data();
+    void valueKinds();
     void textValues_data();
     void textValues();
 };
@@ -282,6 +285,66 @@ void ReaderTest::propertiesApplyInStoredOrder() {
         form.Label1->width(),
         QFontMetrics(form.Label1->widget()->font()).size(Qt::TextSingleLine, "wide text").width());
     QCOMPARE(form.Button1->width(), 33);
+}
+
+void ReaderTest::valueKinds_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("parsed");
+    QTest::newRow("integer") << "-11"
+                             << "int -11";
+    QTest::newRow("float") << "1.5"
+                           << "double 1.5";
+    QTest::newRow("true") << "true"
+                          << "bool 1";
+    QTest::newRow("false") << "false"
+                           << "bool 0";
+    QTest::newRow("identifier") << "clBtnFace"
+                                << "ident clBtnFace";
+    QTest::newRow("capitalised True is an identifier") << "True"
+                                                       << "ident True";
+    QTest::newRow("empty set") << "[]"
+                               << "set";
+    QTest::newRow("set") << "[fsBold, fsItalic]"
+                         << "set fsBold fsItalic";
+    QTest::newRow("empty collection") << "{ }"
+                                      << "collection 0";
+    QTest::newRow("string") << "\"a \\\"b\\\" # c\""
+                            << "string a \"b\" # c";
+    QTest::newRow("strings") << "(\"x\", utf8\"y\")"
+                             << "strings x y";
+    QTest::newRow("reference") << "@DataSource1"
+                               << "reference DataSource1";
+}
+
+void ReaderTest::valueKinds() {
+    QFETCH(QString, value);
+    QFETCH(QString, parsed);
+    DefinitionObject root =
+        parseDefinition("F: TTestForm {\n P = " + value.toStdString() + " # comment\n}", "test");
+    QCOMPARE(root.properties.size(), std::size_t(1));
+    QString seen;
+    if (auto ref = std::get_if<ComponentReference>(&root.properties[0].value)) {
+        seen = "reference " + QString::fromStdString(ref->name);
+    } else {
+        const StoredValue& v = std::get<StoredValue>(root.properties[0].value);
+        if (auto n = std::get_if<std::int64_t>(&v))
+            seen = "int " + QString::number(*n);
+        else if (auto d = std::get_if<double>(&v))
+            seen = "double " + QString::number(*d);
+        else if (auto b = std::get_if<bool>(&v))
+            seen = "bool " + QString::number(*b);
+        else if (auto id = std::get_if<StoredIdent>(&v))
+            seen = "ident " + QString::fromStdString(id->name);
+        else if (auto set = std::get_if<StoredSet>(&v))
+            seen = QStringList(QStringList{"set"} + qt(set->members)).join(' ');
+        else if (auto c = std::get_if<StoredCollection>(&v))
+            seen = "collection " + QString::number(c->items);
+        else if (auto str = std::get_if<std::string>(&v))
+            seen = "string " + QString::fromStdString(*str);
+        else if (auto list = std::get_if<StoredStrings>(&v))
+            seen = QStringList(QStringList{"strings"} + qt(list->lines)).join(' ');
+    }
+    QCOMPARE(seen, parsed);
 }
 
 void ReaderTest::textValues_data() {
