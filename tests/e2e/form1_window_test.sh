@@ -55,13 +55,17 @@ outer() {
   IFS=, read -r l r t b <<<"$extents"
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
+# Waits up to 10 seconds for the outer rectangle to become "$1".
+wait_outer() {
+  for _ in $(seq 1 100); do
+    [[ $(outer) == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # The frame arrives after the window is mapped, and the window answers it with a new client
-# size: wait for that to settle.
-for _ in $(seq 1 100); do
-  [[ $(outer) == "227 130 544 375" ]] && break
-  sleep 0.1
-done
-[[ $(outer) == "227 130 544 375" ]] || fail "outer rectangle is $(outer), not 227 130 544 375"
+# size.
+wait_outer "227 130 544 375" || fail "outer rectangle is $(outer), not 227 130 544 375"
 
 xsession_screenshot Form1 "$artifacts/form1.png"
 
@@ -71,9 +75,20 @@ xdotool type --delay 30 typed
 /usr/bin/python3 "$here/form1_atspi.py" typed || fail "accessibility check"
 titles | grep -qx tableform && fail "an error box came up"
 
+# Maximised and restored, the window comes back to its place and size.
+wmctrl -r Form1 -b add,maximized_vert,maximized_horz
+for _ in $(seq 1 100); do
+  xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ && break
+  sleep 0.1
+done
+[[ $(outer) != "227 130 544 375" ]] || fail "the window did not maximise"
+wmctrl -r Form1 -b remove,maximized_vert,maximized_horz
+wait_outer "227 130 544 375" || fail "restored to $(outer), not 227 130 544 375"
+
 wmctrl -c Form1
 rc=0
 wait "$app" || rc=$?
 app=""
 [[ $rc -eq 0 ]] || fail "exit code $rc"
-echo "ok: Form1 at 227,130 with an outer size of 544x375, focus in Edit1, controls read through AT-SPI, exit code 0"
+echo "ok: Form1 at 227,130 with an outer size of 544x375, also after maximising and restoring;" \
+  "focus in Edit1, controls read through AT-SPI, exit code 0"

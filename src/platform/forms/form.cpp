@@ -12,6 +12,7 @@
 #include "definition_parser.h"
 #include "definition_reader.h"
 #include "form_window.h"
+#include "guard.h"
 #include "platform/system/exception.h"
 #include "platform/system/text.h"
 #include "qt_text.h"
@@ -100,12 +101,31 @@ void TForm::setBounds(int left, int top, int width, int height) {
 }
 
 void TForm::frameMayHaveChanged() {
-    // The window manager adds its frame only after the window is mapped: keep the outer size
-    // by giving the client what the new frame leaves. A maximised or minimised window is
-    // sized by the window manager; it is dealt with when it is normal again.
-    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    // Decided once the events of one change have all arrived: a window manager that maximises
+    // a window changes its frame and its size in separate events.
+    if (frameFitted_ || frameCheckPending_)
+        return;
+    frameCheckPending_ = true;
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            frameCheckPending_ = false;
+            guarded([this] { fitToFrame(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm::fitToFrame() {
+    // The window manager adds its frame only after the window is mapped: the client takes what
+    // the frame leaves of the stored outer size, once. Later changes of size are the user's.
+    // A maximised or minimised window waits until it is normal again.
+    if (frameFitted_ ||
+        window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     QMargins margins = frameMarginsOf(*window_);
+    if (margins.isNull())
+        return;  // no frame yet, or none at all
+    frameFitted_ = true;
     if (margins == appliedMargins_)
         return;
     QSize outer = window_->size() + frameSize(appliedMargins_);

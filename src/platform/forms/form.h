@@ -100,11 +100,14 @@ private:
     void applyPalette();
     // Called by the window on show, move, resize and state changes.
     void frameMayHaveChanged();
+    void fitToFrame();
     void windowShownOrActivated();
 
     std::unique_ptr<FormWindow> window_;
     // The frame the client size was last computed for; the frame arrives after mapping.
     QMargins appliedMargins_;
+    bool frameFitted_ = false;
+    bool frameCheckPending_ = false;
     std::string caption_;
     TColor color_ = TColor::system(QPalette::Button);
     TFont font_;
