@@ -64,6 +64,15 @@ RowStore::RowCells RowStore::cellsOf(std::size_t slot) {
 }
 
 std::size_t RowStore::appendRow() {
+    std::size_t slot = appendRowForOverwrite();
+    // A new row is all null until its cells are set.
+    RowCells cells = cellsOf(slot);
+    std::fill_n(cells.payload, columns_, 0);
+    std::fill_n(cells.kind, columns_, StorageClass::Null);
+    return slot;
+}
+
+std::size_t RowStore::appendRowForOverwrite() {
     if (rows_ % kRowsPerBlock == 0) {
         const std::size_t cells = kRowsPerBlock * columns_;
         auto [region, offset] = allocate(cells * (sizeof(std::uint64_t) + sizeof(StorageClass)),
@@ -72,10 +81,6 @@ std::size_t RowStore::appendRow() {
         blocks_.push_back({reinterpret_cast<std::uint64_t*>(at),
                            reinterpret_cast<StorageClass*>(at + cells * sizeof(std::uint64_t))});
     }
-    // A new row is all null until its cells are set.
-    RowCells cells = cellsOf(rows_);
-    std::fill_n(cells.payload, columns_, 0);
-    std::fill_n(cells.kind, columns_, StorageClass::Null);
     return rows_++;
 }
 

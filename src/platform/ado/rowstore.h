@@ -29,7 +29,9 @@ public:
     // Bytes allocated for cells and text, for the benchmark's accounting.
     std::size_t bytesHeld() const;
 
-    // Bulk loading: a row's cells written in place, without a per-cell dispatch.
+    // Bulk loading: a row whose every cell the caller writes in place, without a per-cell
+    // dispatch and without clearing it first.
+    std::size_t appendRowForOverwrite();
     struct RowCells {
         std::uint64_t* payload;
         StorageClass* kind;

@@ -17,7 +17,7 @@ RowStore readAll(sqlite3_stmt* s, std::size_t columns) {
     RowStore rows(columns);
     const int n = static_cast<int>(columns);
     while (step(s)) {
-        RowStore::RowCells cells = rows.cellsOf(rows.appendRow());
+        RowStore::RowCells cells = rows.cellsOf(rows.appendRowForOverwrite());
         for (int c = 0; c < n; ++c) {
             switch (sqlite3_column_type(s, c)) {
                 case SQLITE_INTEGER:
@@ -43,7 +43,9 @@ RowStore readAll(sqlite3_stmt* s, std::size_t columns) {
                     break;
                 }
                 default:
-                    break;  // appendRow made the cell null
+                    cells.kind[c] = StorageClass::Null;
+                    cells.payload[c] = 0;
+                    break;
             }
         }
     }
