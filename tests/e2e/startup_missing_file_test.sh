@@ -27,8 +27,8 @@ titles | grep -qx Form1 && fail "the main window was shown before the box"
 xsession_screenshot tableform "$artifacts/startup-missing-file-box.png"
 
 # OK closes the box; then the window comes up with its empty grid.
-box=$(xdotool search --name '^tableform$' | head -1)
-xdotool windowactivate --sync "$box" key --clearmodifiers Return
+# The box has the keyboard focus, as a modal box does.
+xdotool key --clearmodifiers Return
 xsession_wait_window Form1 || fail "no main window after the box"
 sleep 0.5
 titles | grep -qx tableform && fail "a second box came up"
