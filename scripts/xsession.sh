@@ -2,6 +2,12 @@
 # program where there is no screen. Everything started here stops when the caller exits.
 
 xsession_start() {
+  # Qt wants a private runtime folder; a machine without a login session has none.
+  if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR
+  fi
   local n
   for n in $(seq 90 140); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
