@@ -48,6 +48,21 @@ TEST_F(RecordsetWrite, NewRowLandsWhereItWasBegunWithTheNumberTheFileGaveIt) {
     EXPECT_EQ(q("SELECT ab || '/' || n FROM t WHERE id = 3"), "new/7");
 }
 
+TEST_F(RecordsetWrite, CounterColumnsTheEngineDoesNotNumberGetTheNextNumber) {
+    test::execSql(path, "CREATE TABLE t (n COUNTER, ab TEXT); INSERT INTO t VALUES (41, 'old');");
+    auto rs = open("select ab, n from t");
+    EXPECT_TRUE(rs->columns()[2].autoIncrement);
+    EXPECT_FALSE(rs->columns()[2].updatable());
+    for (const char* ab : {"first", "second"}) {
+        rs->setPosition(rs->recordCount());
+        rs->addNew();
+        rs->setValue(1, DbValue::ofText(ab));
+        rs->update();
+    }
+    EXPECT_EQ(q("SELECT group_concat(n || ab, ',') FROM t"), "41old,42first,43second");
+    EXPECT_EQ(rs->value(2, 2).integer, 43);  // read back into the snapshot
+}
+
 TEST_F(RecordsetWrite, IdenticalRowsWithoutKeyAreToldApartByRowid) {
     test::execSql(path,
                   "CREATE TABLE t (ab TEXT, cf TEXT); INSERT INTO t VALUES ('same', 'x'), ('same', "

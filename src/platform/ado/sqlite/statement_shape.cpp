@@ -233,6 +233,9 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
     for (std::size_t c = 0; c < shape.columns.size(); ++c)
         if (!target.origin[c].empty() && !shape.columns[c].autoIncrement)
             shape.columns[c].attributes |= kFldUpdatable;
+    for (const auto& tc : info.columns)
+        if (mapDeclaredType(tc.declared).counter && !(info.ipkAlias && tc.pk == 1))
+            target.counters.push_back(tc.name);
     shape.target = std::move(target);
     return shape;
 }

@@ -20,6 +20,9 @@ struct TableTarget {
     std::vector<std::size_t> key;            // result columns that identify a row
     std::optional<std::size_t> hiddenRowid;  // result column carrying the rowid, if added
     std::string rowidName;                   // how the rowid is named in SQL when it is carried
+    // Columns of the table declared as counters that the engine does not number itself: a new
+    // row takes the next number after the highest one.
+    std::vector<std::string> counters;
 };
 
 struct StatementShape {

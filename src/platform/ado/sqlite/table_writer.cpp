@@ -45,18 +45,22 @@ std::vector<DbValue> TableWriter::readReturned(sqlite3_stmt* s) const {
 }
 
 std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& changes) {
-    std::string sql = "INSERT INTO " + table_;
-    if (changes.empty()) {
-        sql += " DEFAULT VALUES";
-    } else {
-        std::string names;
-        std::string marks;
-        for (const auto& [column, value] : changes) {
-            names += (names.empty() ? "" : ", ") + quoteIdentifier(target_.origin[column]);
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        sql += " (" + names + ") VALUES (" + marks + ")";
+    std::string names;
+    std::string values;
+    auto add = [&](const std::string& column, const std::string& value) {
+        names += (names.empty() ? "" : ", ") + quoteIdentifier(column);
+        values += (values.empty() ? "" : ", ") + value;
+    };
+    for (const auto& change : changes)
+        add(target_.origin[change.first], "?");
+    // Counters are numbered here, inside the one statement, so no other writer gets between.
+    for (const auto& counter : target_.counters) {
+        const std::string q = quoteIdentifier(counter);
+        add(counter, "(SELECT coalesce(max(" + q + "), 0) + 1 FROM " + table_ + ")");
     }
+    std::string sql = "INSERT INTO " + table_;
+    sql +=
+        names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + values + ")";
     sql += " RETURNING " + returningList();
     Statement s = prepare(db_.get(), sql);
     int i = 1;
