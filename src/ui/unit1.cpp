@@ -21,6 +21,11 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     registerUnit1Resources();
 }
 
+TForm1::~TForm1() {
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
 void TForm1::Button1Click(TComponent* /*Sender*/) {}
 
 void TForm1::Button2Click(TComponent* /*Sender*/) {}

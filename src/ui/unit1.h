@@ -16,6 +16,8 @@ class TLabel;
 class TForm1 : public TForm {
 public:
     explicit TForm1(TComponent* owner);
+    // The global reference never outlives the window it names.
+    ~TForm1() override;
 
     TADOQuery* ADOQuery1 = nullptr;
     TEdit* Edit1 = nullptr;

@@ -100,9 +100,10 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(rows, std::size_t{12});
         QVERIFY(app().runtimeReady());
-        // The loop's exit step destroyed the window.
+        // The loop's exit step destroyed the window, and nothing refers to it any more.
         QVERIFY(!anyWindowVisible());
         QCOMPARE(app().mainForm(), nullptr);
+        QCOMPARE(Form1, nullptr);
     }
 
     void missingFileShowsOneBoxBeforeTheWindow() {
