@@ -16,8 +16,6 @@ public:
     // The statement's lines, in the ANSI code page.
     const std::vector<std::string>& sql() const { return sql_; }
     void setSql(std::vector<std::string> lines);
-    bool paramCheck() const { return true; }
-    std::size_t parameterCount() const { return 0; }
 
     bool setStoredProperty(std::string_view name, const StoredValue& value) override;
     void loaded() override;

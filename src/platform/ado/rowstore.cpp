@@ -145,11 +145,4 @@ std::string_view RowStore::loadBytes(std::uint64_t ref) const {
     return {at + sizeof len, len};
 }
 
-std::size_t RowStore::bytesHeld() const {
-    std::size_t total = blocks_.capacity() * sizeof(Block);
-    for (const auto& r : regions_)
-        total += r.size;
-    return total;
-}
-
 }  // namespace tf::ado

@@ -26,8 +26,6 @@ public:
     void set(std::size_t slot, std::size_t column, const DbValueView& value);
     DbValueView get(std::size_t slot, std::size_t column) const;
 
-    // Bytes allocated for cells and text, for the benchmark's accounting.
-    std::size_t bytesHeld() const;
 
     // Bulk loading: a row whose every cell the caller writes in place, without a per-cell
     // dispatch and without clearing it first.
