@@ -26,7 +26,6 @@ void TCustomADODataSet::internalOpen() {
         fieldColumn_.push_back(made.column);
         addField(std::move(made.field), std::move(made.name), made.readOnly);
     }
-    recordset_->setPosition(0);
 }
 
 void TCustomADODataSet::internalClose() {
@@ -46,41 +45,39 @@ bool TCustomADODataSet::internalCanModify() const {
     return recordset_ && recordset_->supports(ado::kSupportsUpdate);
 }
 
-std::size_t TCustomADODataSet::internalPost(const PendingRecord& record) {
-    ado::Recordset& rs = *recordset_;
-    const bool isNew = record.kind == PendingRecord::Kind::Insert;
-    rs.setPosition(record.record);
+// A failure of the recordset reaches the caller as the dataset's own kind of failure, with
+// the same text and no prefix.
+template <typename Step>
+auto TCustomADODataSet::recordsetStep(Step step) -> decltype(step()) {
     try {
-        if (isNew)
-            rs.addNew();
+        return step();
+    } catch (const EDatabaseError&) {
+        throw;
     } catch (const Exception& e) {
         throw EDatabaseError(e.message());
     }
-    try {
+}
+
+std::size_t TCustomADODataSet::internalPost(const PendingRecord& record) {
+    ado::RowChange change;
+    change.kind = record.kind == PendingRecord::Kind::Insert ? ado::RowChange::Kind::Insert
+                                                             : ado::RowChange::Kind::Edit;
+    change.record = record.record;
+    return recordsetStep([&] {
+        // Only what was assigned, in the order it was first assigned; a column that the
+        // database computes or numbers itself is left to it.
         for (std::size_t fieldNo : record.assigned) {
             std::size_t column = fieldColumn_[fieldNo];
-            if (!rs.columns()[column].updatable())
+            if (!recordset_->columns()[column].updatable())
                 continue;
-            rs.setValue(column, field(fieldNo).toStorage(*record.values[fieldNo]));
+            change.changes.emplace_back(column, field(fieldNo).toStorage(*record.values[fieldNo]));
         }
-        if (rs.editInProgress())
-            rs.update();
-    } catch (const Exception& e) {
-        rs.cancelUpdate();
-        throw EDatabaseError(e.message());
-    }
-    return rs.position();
+        return recordset_->store(change);
+    });
 }
 
 void TCustomADODataSet::internalDelete(std::size_t record) {
-    ado::Recordset& rs = *recordset_;
-    rs.setPosition(record);
-    try {
-        rs.deleteCurrent();
-    } catch (const Exception& e) {
-        rs.cancelUpdate();
-        throw EDatabaseError(e.message());
-    }
+    recordsetStep([&] { recordset_->remove(record); });
 }
 
 }  // namespace tf

@@ -43,6 +43,9 @@ protected:
     void internalDelete(std::size_t record) override;
 
 private:
+    template <typename Step>
+    static auto recordsetStep(Step step) -> decltype(step());
+
     std::unique_ptr<ado::Command> command_;
     std::unique_ptr<ado::Recordset> recordset_;
     std::vector<std::size_t> fieldColumn_;  // field number -> recordset column

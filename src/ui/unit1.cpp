@@ -26,9 +26,19 @@ TForm1::~TForm1() {
         Form1 = nullptr;
 }
 
-void TForm1::Button1Click(TComponent* /*Sender*/) {}
+// The update command: the two texts, exactly as typed, into the current record, stored at
+// once. A failure ends it where it happens; what was done before stays done.
+void TForm1::Button1Click(TComponent* /*Sender*/) {
+    ADOQuery1->edit();
+    ADOQuery1->fieldByName("ab").setValue(Variant(Edit1->text()));
+    ADOQuery1->fieldByName("cf").setValue(Variant(Edit2->text()));
+    ADOQuery1->post();
+}
 
-void TForm1::Button2Click(TComponent* /*Sender*/) {}
+// The insert command: a new, empty record at the current position.
+void TForm1::Button2Click(TComponent* /*Sender*/) {
+    ADOQuery1->insert();
+}
 
 std::span<const PublishedField> TForm1::publishedFields() const {
     static const PublishedField fields[] = {

@@ -189,8 +189,10 @@ TEST_F(QueryOpen, DuplicateAndUnnamedColumnsGetFreeNames) {
         names.push_back(q->field(i).fieldName());
     EXPECT_EQ(names, (std::vector<std::string>{"ab", "AB_1", "COLUMN1", "ab_1_1", "COLUMN2",
                                                "COLUMN3", "COLUMN4"}));
-    // Expressions are shown, never written.
-    EXPECT_FALSE(q->field(0).readOnly());
+    // Computed values are shown, and the result, no longer a plain view of the table, is
+    // never written.
+    EXPECT_FALSE(q->canModify());
+    EXPECT_TRUE(q->field(0).readOnly());
     EXPECT_TRUE(q->field(2).readOnly());
 }
 

@@ -29,18 +29,22 @@ std::string text(const DbValueView& v) {
     return std::string(v.bytes);
 }
 
+RowChange edit(std::size_t record, std::vector<ColumnChange> changes) {
+    return {RowChange::Kind::Edit, record, std::move(changes)};
+}
+
+RowChange addAt(std::size_t record, std::vector<ColumnChange> changes) {
+    return {RowChange::Kind::Insert, record, std::move(changes)};
+}
+
 TEST_F(RecordsetWrite, NewRowLandsWhereItWasBegunWithTheNumberTheFileGaveIt) {
     test::execSql(
         path,
         "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, ab TEXT(50), n INT DEFAULT 7);"
         "INSERT INTO t (ab) VALUES ('a'), ('b');");
     auto rs = open("select * from t");
-    rs->setPosition(1);
-    rs->addNew();
-    rs->setValue(1, DbValue::ofText("new"));
-    rs->update();
+    EXPECT_EQ(rs->store(addAt(1, {{1, DbValue::ofText("new")}})), 1u);
     ASSERT_EQ(rs->recordCount(), 3u);
-    EXPECT_EQ(rs->position(), 1u);
     EXPECT_EQ(text(rs->value(1, 1)), "new");
     EXPECT_EQ(rs->value(1, 0).integer, 3);  // numbered by the file
     EXPECT_EQ(rs->value(1, 2).integer, 7);  // the column's default, read back
@@ -51,16 +55,13 @@ TEST_F(RecordsetWrite, NewRowLandsWhereItWasBegunWithTheNumberTheFileGaveIt) {
 TEST_F(RecordsetWrite, CounterColumnsTheEngineDoesNotNumberGetTheNextNumber) {
     test::execSql(path, "CREATE TABLE t (n COUNTER, ab TEXT); INSERT INTO t VALUES (41, 'old');");
     auto rs = open("select ab, n from t");
-    EXPECT_TRUE(rs->columns()[2].autoIncrement);
-    EXPECT_FALSE(rs->columns()[2].updatable());
+    EXPECT_TRUE(rs->columns()[1].autoIncrement);
+    EXPECT_FALSE(rs->columns()[1].updatable());
     for (const char* ab : {"first", "second"}) {
-        rs->setPosition(rs->recordCount());
-        rs->addNew();
-        rs->setValue(1, DbValue::ofText(ab));
-        rs->update();
+        rs->store(addAt(rs->recordCount(), {{0, DbValue::ofText(ab)}}));
     }
     EXPECT_EQ(q("SELECT group_concat(n || ab, ',') FROM t"), "41old,42first,43second");
-    EXPECT_EQ(rs->value(2, 2).integer, 43);  // read back into the snapshot
+    EXPECT_EQ(rs->value(2, 1).integer, 43);  // read back into the snapshot
 }
 
 TEST_F(RecordsetWrite, IdenticalRowsWithoutKeyAreToldApartByRowid) {
@@ -69,16 +70,14 @@ TEST_F(RecordsetWrite, IdenticalRowsWithoutKeyAreToldApartByRowid) {
                   "'x'), ('same', 'x');");
     auto rs = open("select * from t");
     ASSERT_TRUE(rs->supports(kSupportsUpdate));
-    // The rowid is carried as a hidden first column.
+    // The rowid is carried as a hidden last column, so the statement's own columns keep their
+    // places.
     ASSERT_EQ(rs->columns().size(), 3u);
-    EXPECT_TRUE(rs->columns()[0].rowIdentifier());
-    rs->setPosition(1);
-    rs->setValue(2, DbValue::ofText("changed"));
-    rs->update();
+    EXPECT_TRUE(rs->columns()[2].rowIdentifier());
+    rs->store(edit(1, {{1, DbValue::ofText("changed")}}));
     EXPECT_EQ(q("SELECT group_concat(cf, ',') FROM (SELECT cf FROM t ORDER BY rowid)"),
               "x,changed,x");
-    rs->setPosition(2);
-    rs->deleteCurrent();
+    rs->remove(2);
     EXPECT_EQ(q("SELECT count(*) FROM t"), "2");
     EXPECT_EQ(q("SELECT group_concat(rowid, ',') FROM t"), "1,2");
 }
@@ -89,9 +88,8 @@ TEST_F(RecordsetWrite, ChangeByAnotherProgramIsNeverOverwritten) {
                   "(1, 'mine', 'c');");
     auto rs = open("select * from t");
     test::execSql(path, "UPDATE t SET ab = 'theirs' WHERE id = 1");
-    rs->setValue(1, DbValue::ofText("overwrite"));
     try {
-        rs->update();
+        rs->store(edit(0, {{1, DbValue::ofText("overwrite")}}));
         FAIL() << "a changed row was overwritten";
     } catch (const EOleException& e) {
         EXPECT_STREQ(e.what(),
@@ -99,12 +97,11 @@ TEST_F(RecordsetWrite, ChangeByAnotherProgramIsNeverOverwritten) {
                      "was stored");
     }
     EXPECT_EQ(q("SELECT ab FROM t"), "theirs");
+    EXPECT_EQ(text(rs->value(0, 1)), "mine");
     // A column the store does not touch may change meanwhile without a conflict.
-    rs->cancelUpdate();
     auto fresh = open("select * from t");
     test::execSql(path, "UPDATE t SET cf = 'other' WHERE id = 1");
-    fresh->setValue(1, DbValue::ofText("ok"));
-    fresh->update();
+    fresh->store(edit(0, {{1, DbValue::ofText("ok")}}));
     EXPECT_EQ(q("SELECT ab || cf FROM t"), "okother");
 }
 
@@ -114,10 +111,8 @@ TEST_F(RecordsetWrite, DeleteOfARowChangedOrGoneMeanwhileIsRefused) {
                   "'a'), (2, 'b');");
     auto rs = open("select * from t");
     test::execSql(path, "UPDATE t SET ab = 'changed' WHERE id = 1; DELETE FROM t WHERE id = 2");
-    for (std::size_t row : {0u, 1u}) {
-        rs->setPosition(row);
-        EXPECT_THROW(rs->deleteCurrent(), EOleException);
-    }
+    for (std::size_t row : {0u, 1u})
+        EXPECT_THROW(rs->remove(row), EOleException);
     EXPECT_EQ(rs->recordCount(), 2u);
     EXPECT_EQ(q("SELECT count(*) FROM t"), "1");
 }
@@ -130,9 +125,7 @@ TEST_F(RecordsetWrite, NamesAreQuotedAndValuesBound) {
     auto rs = open("select * from \"we\"\"ird\"");
     ASSERT_TRUE(rs->supports(kSupportsUpdate));
     const std::string hostile = "'); DROP TABLE \"we\"\"ird\"; --";
-    rs->setValue(0, DbValue::ofText(hostile));
-    rs->setValue(1, DbValue::ofText("中文"));
-    rs->update();
+    rs->store(edit(0, {{0, DbValue::ofText(hostile)}, {1, DbValue::ofText("中文")}}));
     EXPECT_EQ(q("SELECT \"資料\" FROM \"we\"\"ird\""), hostile);
     EXPECT_EQ(q("SELECT \"a\"\"b\" FROM \"we\"\"ird\""), "中文");
 }
@@ -142,15 +135,12 @@ TEST_F(RecordsetWrite, RefusedValueLeavesFileAndSnapshotAsTheyWere) {
                   "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT NOT NULL, u TEXT UNIQUE);"
                   "INSERT INTO t VALUES (1, 'a', 'one'), (2, 'b', 'two');");
     auto rs = open("select * from t");
-    rs->setPosition(1);
-    rs->setValue(2, DbValue::ofText("one"));
-    EXPECT_THROW(rs->update(), EOleException);
-    rs->cancelUpdate();
+    EXPECT_THROW(rs->store(edit(1, {{2, DbValue::ofText("one")}})), EOleException);
     EXPECT_EQ(text(rs->value(1, 2)), "two");
-    rs->addNew();  // ab is required and stays empty
-    EXPECT_THROW(rs->update(), EOleException);
-    rs->cancelUpdate();
+    // ab is required and stays empty.
+    EXPECT_THROW(rs->store(addAt(1, {{2, DbValue::ofText("three")}})), EOleException);
     EXPECT_EQ(rs->recordCount(), 2u);
+    EXPECT_EQ(text(rs->value(1, 1)), "b");
     EXPECT_EQ(q("SELECT group_concat(u, ',') FROM t"), "one,two");
 }
 
@@ -159,10 +149,67 @@ TEST_F(RecordsetWrite, StatementsThatCannotBeChangedRefuseEveryChange) {
         path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a');");
     auto rs = open("select ab || '!' as shout from t");
     EXPECT_FALSE(rs->supports(kSupportsUpdate));
-    EXPECT_THROW(rs->addNew(), EOleException);
-    EXPECT_THROW(rs->setValue(0, DbValue::ofText("x")), EOleException);
-    EXPECT_THROW(rs->deleteCurrent(), EOleException);
+    EXPECT_THROW(rs->store(addAt(0, {})), EOleException);
+    EXPECT_THROW(rs->store(edit(0, {{0, DbValue::ofText("x")}})), EOleException);
+    EXPECT_THROW(rs->remove(0), EOleException);
     EXPECT_EQ(q("SELECT ab FROM t"), "a");
+}
+
+TEST_F(RecordsetWrite, PositionsOutsideTheRowsAreRefused) {
+    test::execSql(
+        path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a');");
+    auto rs = open("select * from t");
+    EXPECT_THROW(rs->store(edit(1, {{1, DbValue::ofText("x")}})), EOleException);
+    EXPECT_THROW(rs->remove(1), EOleException);
+    EXPECT_THROW(rs->store(addAt(2, {{1, DbValue::ofText("x")}})), EOleException);
+    EXPECT_EQ(rs->store(addAt(1, {{1, DbValue::ofText("end")}})), 1u);  // just after the last
+    EXPECT_EQ(q("SELECT group_concat(ab, ',') FROM t"), "a,end");
+}
+
+TEST_F(RecordsetWrite, AnEditWithoutChangesSendsNothing) {
+    test::execSql(path,
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a');"
+                  "CREATE TABLE log (n); CREATE TRIGGER t_u AFTER UPDATE ON t BEGIN "
+                  "INSERT INTO log VALUES (1); END;");
+    auto rs = open("select * from t");
+    EXPECT_EQ(rs->store(edit(0, {})), 0u);
+    EXPECT_EQ(q("SELECT count(*) FROM log"), "0");
+}
+
+// Several rows that share a NULL key must not all change with one edit: such a key does not
+// identify a row, so the rowid does.
+TEST_F(RecordsetWrite, NullableKeyIsNotTrustedToFindOneRow) {
+    test::execSql(path,
+                  "CREATE TABLE n (k INT PRIMARY KEY, m TEXT);"
+                  "INSERT INTO n VALUES (NULL, 'same'), (NULL, 'same'), (1, 'one');");
+    auto rs = open("select k, m from n");
+    ASSERT_TRUE(rs->supports(kSupportsUpdate));
+    rs->store(edit(0, {{1, DbValue::ofText("changed")}}));
+    EXPECT_EQ(
+        q("SELECT group_concat(coalesce(k, '-') || m, ',') FROM (SELECT * FROM n ORDER BY rowid)"),
+        "-changed,-same,1one");
+    rs->remove(1);
+    EXPECT_EQ(q("SELECT count(*) FROM n"), "2");
+}
+
+TEST_F(RecordsetWrite, WriteLockHeldElsewhereIsWaitedForThenReportedAndRetryStores) {
+    test::execSql(
+        path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a');");
+    auto rs = open("select * from t");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
+        ADD_FAILURE() << "stored past another program's write lock";
+    } catch (const EOleException& e) {
+        EXPECT_STREQ(e.what(), "database is locked");
+    }
+    EXPECT_EQ(text(rs->value(0, 1)), "a");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
+    EXPECT_EQ(q("SELECT ab FROM t"), "mine");
 }
 
 }  // namespace

@@ -1,15 +1,44 @@
 #include "recordset.h"
 
-#include <algorithm>
+#include <cassert>
 #include <numeric>
 
 #include "platform/system/exception.h"
 
 namespace tf::ado {
 namespace {
-// The runtime's code for an operation that the cursor does not allow.
+// The runtime's codes for an operation that the cursor does not allow, and for a row that
+// is not there.
 constexpr std::int32_t kNotSupported = static_cast<std::int32_t>(0x800A0CB3);
 constexpr std::int32_t kNoCurrentRow = static_cast<std::int32_t>(0x800A0BCD);
+
+// One transaction of the writer: rolled back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(RowWriter& writer) : writer_(writer) { writer_.begin(); }
+    ~WriteTransaction() {
+        if (!done_)
+            writer_.rollback();
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit() {
+        writer_.commit();
+        done_ = true;
+    }
+
+private:
+    RowWriter& writer_;
+    bool done_ = false;
+};
+
+std::size_t bytesOf(const std::vector<DbValue>& row) {
+    std::size_t bytes = 0;
+    for (const DbValue& v : row)
+        if (v.kind == StorageClass::Text || v.kind == StorageClass::Blob)
+            bytes += RowStore::bytesFor(v.bytes.size());
+    return bytes;
+}
 }  // namespace
 
 Recordset::Recordset(std::vector<ColumnInfo> columns, RowStore rows,
@@ -20,6 +49,7 @@ Recordset::Recordset(std::vector<ColumnInfo> columns, RowStore rows,
 }
 
 DbValueView Recordset::value(std::size_t record, std::size_t column) const {
+    assert(record < order_.size() && column < columns_.size());
     return rows_.get(order_[record], column);
 }
 
@@ -27,34 +57,14 @@ bool Recordset::supports(CursorOption option) const {
     return option == kSupportsUpdate && writer_ != nullptr;
 }
 
-void Recordset::setPosition(std::size_t record) {
-    position_ = std::min(record, order_.size());
-}
-
 void Recordset::requireWriter() const {
     if (!writer_)
         throw EOleException("The rows of this statement cannot be changed", kNotSupported);
 }
 
-void Recordset::addNew() {
-    requireWriter();
-    pending_ = Pending{true, {}};
-}
-
-void Recordset::setValue(std::size_t column, DbValue value) {
-    requireWriter();
-    if (!pending_) {
-        if (eof())
-            throw EOleException("There is no current row", kNoCurrentRow);
-        pending_ = Pending{false, {}};
-    }
-    auto& changes = pending_->changes;
-    auto it = std::find_if(changes.begin(), changes.end(),
-                           [column](const ColumnChange& c) { return c.first == column; });
-    if (it != changes.end())
-        it->second = std::move(value);
-    else
-        changes.emplace_back(column, std::move(value));
+void Recordset::requireRecord(std::size_t record, std::size_t end) const {
+    if (record >= end)
+        throw EOleException("There is no current row", kNoCurrentRow);
 }
 
 std::vector<DbValueView> Recordset::rowAt(std::size_t record) const {
@@ -64,36 +74,58 @@ std::vector<DbValueView> Recordset::rowAt(std::size_t record) const {
     return row;
 }
 
-void Recordset::update() {
-    if (!pending_)
-        return;
-    std::vector<DbValue> stored;
-    if (pending_->isNew) {
-        stored = writer_->insert(pending_->changes);
-        // The new row's place in the snapshot is where it was begun.
-        std::size_t slot = rows_.appendRow();
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position_),
-                      static_cast<std::uint32_t>(slot));
-    } else {
-        stored = writer_->update(rowAt(position_), pending_->changes);
-    }
-    std::size_t slot = order_[position_];
-    for (std::size_t c = 0; c < columns_.size() && c < stored.size(); ++c)
-        rows_.set(slot, c, stored[c].view());
-    pending_.reset();
-}
-
-void Recordset::cancelUpdate() {
-    pending_.reset();
-}
-
-void Recordset::deleteCurrent() {
+std::size_t Recordset::store(const RowChange& change) {
     requireWriter();
-    if (eof())
-        throw EOleException("There is no current row", kNoCurrentRow);
-    pending_.reset();
-    writer_->remove(rowAt(position_));
-    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position_));
+    const bool isNew = change.kind == RowChange::Kind::Insert;
+    requireRecord(change.record, order_.size() + (isNew ? 1 : 0));
+    for ([[maybe_unused]] const auto& c : change.changes)
+        assert(c.first < columns_.size());
+    if (!isNew && change.changes.empty())
+        return change.record;
+
+    // Everything that can fail happens before the commit, so that a failure leaves the
+    // database and the snapshot as they were, and a success cannot be lost on the way in.
+    std::size_t slot = 0;
+    if (isNew) {
+        if (order_.size() == order_.capacity())
+            order_.reserve(order_.size() * 2 + 16);
+        slot = rows_.appendRow();
+    } else {
+        slot = order_[change.record];
+    }
+    struct NewSlot {
+        RowStore& rows;
+        bool pending;
+        ~NewSlot() {
+            if (pending)
+                rows.removeLastRow();
+        }
+    } newSlot{rows_, isNew};
+
+    WriteTransaction transaction(*writer_);
+    std::vector<DbValue> stored = isNew ? writer_->insert(change.changes)
+                                        : writer_->update(rowAt(change.record), change.changes);
+    if (stored.size() != columns_.size())
+        throw EOleException("The stored row came back incomplete", kNoCurrentRow);
+    rows_.reserveBytes(bytesOf(stored));
+    transaction.commit();
+
+    newSlot.pending = false;
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        rows_.set(slot, c, stored[c].view());
+    if (isNew)
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(change.record),
+                      static_cast<std::uint32_t>(slot));
+    return change.record;
+}
+
+void Recordset::remove(std::size_t record) {
+    requireWriter();
+    requireRecord(record, order_.size());
+    WriteTransaction transaction(*writer_);
+    writer_->remove(rowAt(record));
+    transaction.commit();
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(record));
 }
 
 }  // namespace tf::ado

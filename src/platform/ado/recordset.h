@@ -1,10 +1,10 @@
 #pragma once
-// Recordset: a client-side snapshot of every row of a statement, with a cursor, one pending row
-// change at a time, and stores and deletes that reach the database at once.
+// Recordset: a client-side snapshot of every row of a statement, and the stores and deletes of
+// single rows that reach the database at once. It holds no edit of its own: a caller hands
+// over one row's changes in one call.
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "row_writer.h"
@@ -12,6 +12,15 @@
 #include "types.h"
 
 namespace tf::ado {
+
+// One row's changes: an edit of record `record`, or a new row that takes position `record`
+// (0 .. recordCount(); the rows from there on move one down).
+struct RowChange {
+    enum class Kind { Edit, Insert };
+    Kind kind = Kind::Edit;
+    std::size_t record = 0;
+    std::vector<ColumnChange> changes;  // by column, each column at most once
+};
 
 class Recordset {
 public:
@@ -24,39 +33,22 @@ public:
 
     bool supports(CursorOption option) const;
 
-    // The cursor: 0 .. recordCount(); recordCount() is the position after the last row.
-    std::size_t position() const { return position_; }
-    void setPosition(std::size_t record);
-    bool eof() const { return position_ >= order_.size(); }
-
-    // Begins a new row before the current position; nothing reaches the database yet.
-    void addNew();
-    // Sets a column of the current (or new) row; begins an edit of the current row if needed.
-    void setValue(std::size_t column, DbValue value);
-    bool editInProgress() const { return pending_.has_value(); }
-    // Stores the pending change; on success the cursor is on the stored row.
-    void update();
-    // Throws the pending change away; nothing is sent.
-    void cancelUpdate();
-    // Deletes the current row from the database and the snapshot; the cursor stays at its
-    // position, now on the next row.
-    void deleteCurrent();
+    // Stores one row's changes in the database at once and returns the stored row's record
+    // number. An edit without changes sends nothing. On failure neither the database nor the
+    // snapshot changes.
+    std::size_t store(const RowChange& change);
+    // Deletes record `record` from the database and the snapshot; the rows after it move up.
+    void remove(std::size_t record);
 
 private:
-    struct Pending {
-        bool isNew = false;
-        std::vector<ColumnChange> changes;
-    };
-
     std::vector<DbValueView> rowAt(std::size_t record) const;
     void requireWriter() const;
+    void requireRecord(std::size_t record, std::size_t end) const;
 
     std::vector<ColumnInfo> columns_;
     RowStore rows_;
     std::vector<std::uint32_t> order_;  // visible record -> storage slot
     std::unique_ptr<RowWriter> writer_;
-    std::size_t position_ = 0;
-    std::optional<Pending> pending_;
 };
 
 }  // namespace tf::ado

@@ -1,6 +1,8 @@
 #pragma once
 // What a provider does to store, add and delete one row of a recordset in its database.
-// Each call reaches the file at once; each fails with an exception and writes nothing then.
+// The recordset brackets each call with begin() and commit(), and calls rollback() when the
+// call or anything it does before the commit fails, so nothing of a failed store stays in the
+// database. Each call fails with an exception.
 
 #include <cstddef>
 #include <utility>
@@ -17,15 +19,23 @@ class RowWriter {
 public:
     virtual ~RowWriter() = default;
 
+    // One transaction around one store or delete; nothing reaches the database for others
+    // before commit() returns.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() noexcept = 0;
+
     // Adds a row holding `changes`; returns every column of the row as stored.
     virtual std::vector<DbValue> insert(const std::vector<ColumnChange>& changes) = 0;
 
     // Changes the row read as `read` (every column) provided that it still holds those values
-    // in the changed columns; returns every column of the row as stored.
+    // in the changed columns; returns every column of the row as stored. Touches exactly one
+    // row or fails.
     virtual std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                         const std::vector<ColumnChange>& changes) = 0;
 
-    // Deletes the row read as `read`, provided that it still holds what was read.
+    // Deletes the row read as `read`, provided that it still holds what was read. Touches
+    // exactly one row or fails.
     virtual void remove(const std::vector<DbValueView>& read) = 0;
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -84,6 +86,16 @@ std::size_t RowStore::appendRowForOverwrite() {
     return rows_++;
 }
 
+void RowStore::removeLastRow() {
+    assert(rows_ > 0);
+    --rows_;
+}
+
+void RowStore::reserveBytes(std::size_t bytes) {
+    if (regions_.empty() || used_ + bytes > regions_.back().size)
+        addRegion(bytes);
+}
+
 void RowStore::set(std::size_t slot, std::size_t column, const DbValueView& value) {
     RowCells cells = cellsOf(slot);
     cells.kind[column] = value.kind;
@@ -129,6 +141,7 @@ DbValueView RowStore::get(std::size_t slot, std::size_t column) const {
 // A reference is the region number in the high 24 bits and the offset in the low 40; the
 // bytes are preceded by their length.
 std::uint64_t RowStore::storeBytes(std::string_view bytes) {
+    assert(bytes.size() <= UINT32_MAX);
     auto len = static_cast<std::uint32_t>(bytes.size());
     auto [region, offset] = allocate(sizeof len + bytes.size(), 1);
     char* at = regions_[region].base.get() + offset;

@@ -23,9 +23,16 @@ public:
 
     // Adds an empty row (every cell null) and returns its slot.
     std::size_t appendRow();
+    // Gives back the newest row's slot; only for a row nothing refers to yet.
+    void removeLastRow();
     void set(std::size_t slot, std::size_t column, const DbValueView& value);
     DbValueView get(std::size_t slot, std::size_t column) const;
 
+    // Makes room so that setting texts and blobs of `bytes` in all allocates nothing more: after
+    // this, set() cannot fail for them.
+    void reserveBytes(std::size_t bytes);
+    // What a text or blob of `size` bytes takes in the store.
+    static std::size_t bytesFor(std::size_t size) { return sizeof(std::uint32_t) + size; }
 
     // Bulk loading: a row whose every cell the caller writes in place, without a per-cell
     // dispatch and without clearing it first.

@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "datasource.h"
 #include "platform/system/exception.h"
@@ -10,20 +11,17 @@ namespace tf {
 
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
-TDataSet::~TDataSet()
-{
+TDataSet::~TDataSet() {
     // Data sources outlive nothing of ours: unhook them before the fields go.
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->setDataSet(nullptr);
 }
 
-void TDataSet::databaseError(const std::string& message) const
-{
+void TDataSet::databaseError(const std::string& message) const {
     throw EDatabaseError(name().empty() ? message : name() + ": " + message);
 }
 
-void TDataSet::open()
-{
+void TDataSet::open() {
     if (active())
         return;
     try {
@@ -39,8 +37,7 @@ void TDataSet::open()
     notify(DataEvent::ActiveChanged);
 }
 
-void TDataSet::close()
-{
+void TDataSet::close() {
     if (!active())
         return;
     pending_.reset();
@@ -50,32 +47,30 @@ void TDataSet::close()
     internalClose();
 }
 
-TField* TDataSet::findField(std::string_view name) const
-{
+TField* TDataSet::findField(std::string_view name) const {
     for (const auto& f : fields_)
         if (sameTextIgnoringCase(f->fieldName(), name))
             return f.get();
     return nullptr;
 }
 
-TField& TDataSet::fieldByName(std::string_view name) const
-{
+TField& TDataSet::fieldByName(std::string_view name) const {
     if (TField* f = findField(name))
         return *f;
     databaseError("Field '" + std::string(name) + "' not found");
 }
 
-std::size_t TDataSet::recordCount() const
-{
+std::size_t TDataSet::recordCount() const {
     if (!active())
         return 0;
     return internalRecordCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
-bool TDataSet::canModify() const { return active() && internalCanModify(); }
+bool TDataSet::canModify() const {
+    return active() && internalCanModify();
+}
 
-Variant TDataSet::valueAt(std::size_t record, const TField& field) const
-{
+Variant TDataSet::valueAt(std::size_t record, const TField& field) const {
     if (!active() || record >= recordCount())
         return Variant::null();
     std::size_t stored = record;
@@ -84,14 +79,14 @@ Variant TDataSet::valueAt(std::size_t record, const TField& field) const
             return *v;
         if (pending_->kind == PendingRecord::Kind::Insert)
             return Variant::null();
-    } else if (pending_ && pending_->kind == PendingRecord::Kind::Insert && record > pending_->record) {
+    } else if (pending_ && pending_->kind == PendingRecord::Kind::Insert &&
+               record > pending_->record) {
         --stored;
     }
     return field.fromStorage(internalValue(stored, field.fieldNo()));
 }
 
-void TDataSet::storeFieldValue(TField& field, Variant value)
-{
+void TDataSet::storeFieldValue(TField& field, Variant value) {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         databaseError("Dataset not in edit or insert mode");
     if (field.readOnly()) {
@@ -105,21 +100,18 @@ void TDataSet::storeFieldValue(TField& field, Variant value)
     notify(DataEvent::RecordChanged, &field);
 }
 
-void TDataSet::checkActive() const
-{
+void TDataSet::checkActive() const {
     if (!active())
         databaseError("Cannot perform this operation on a closed dataset");
 }
 
-void TDataSet::checkCanModify() const
-{
+void TDataSet::checkCanModify() const {
     if (!internalCanModify())
         databaseError("Cannot modify a read-only dataset");
 }
 
 // A pending record is stored when something in it changed and dropped when nothing did.
-void TDataSet::settle()
-{
+void TDataSet::settle() {
     checkActive();
     notify(DataEvent::UpdateRecord);
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
@@ -130,8 +122,7 @@ void TDataSet::settle()
     }
 }
 
-void TDataSet::edit()
-{
+void TDataSet::edit() {
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
         return;
     if (isEmpty()) {
@@ -145,22 +136,19 @@ void TDataSet::edit()
     setState(TDataSetState::dsEdit);
 }
 
-void TDataSet::insert()
-{
+void TDataSet::insert() {
     settle();
     checkCanModify();
     beginNew(std::min(recNo_, internalRecordCount()));
 }
 
-void TDataSet::append()
-{
+void TDataSet::append() {
     settle();
     checkCanModify();
     beginNew(internalRecordCount());
 }
 
-void TDataSet::beginNew(std::size_t at)
-{
+void TDataSet::beginNew(std::size_t at) {
     internalInsert();
     pending_.emplace(PendingRecord::Kind::Insert, at, fields_.size());
     recNo_ = at;
@@ -168,28 +156,27 @@ void TDataSet::beginNew(std::size_t at)
     notify(DataEvent::DataSetChanged);
 }
 
-void TDataSet::post()
-{
+void TDataSet::post() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         databaseError("Dataset not in edit or insert mode");
     notify(DataEvent::UpdateRecord);
+    assert(pending_ && pending_->record < recordCount());
     std::size_t stored = internalPost(*pending_);
+    assert(stored < internalRecordCount());
     pending_.reset();
     recNo_ = stored;
     setState(TDataSetState::dsBrowse);
     notify(DataEvent::DataSetChanged);
 }
 
-void TDataSet::cancel()
-{
+void TDataSet::cancel() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         return;
     internalCancel();
     backToBrowse();
 }
 
-void TDataSet::deleteRecord()
-{
+void TDataSet::deleteRecord() {
     checkActive();
     if (state_ == TDataSetState::dsInsert) {
         cancel();
@@ -203,8 +190,7 @@ void TDataSet::deleteRecord()
 
 // Drops the pending record; the current record stays where it was, or is the last one when the
 // records ended before it.
-void TDataSet::backToBrowse()
-{
+void TDataSet::backToBrowse() {
     pending_.reset();
     std::size_t count = internalRecordCount();
     if (recNo_ >= count)
@@ -213,8 +199,7 @@ void TDataSet::backToBrowse()
     notify(DataEvent::DataSetChanged);
 }
 
-void TDataSet::first()
-{
+void TDataSet::first() {
     settle();
     if (recNo_ != 0) {
         recNo_ = 0;
@@ -222,8 +207,7 @@ void TDataSet::first()
     }
 }
 
-void TDataSet::last()
-{
+void TDataSet::last() {
     settle();
     std::size_t count = recordCount();
     if (count && recNo_ != count - 1) {
@@ -232,8 +216,7 @@ void TDataSet::last()
     }
 }
 
-void TDataSet::moveBy(std::ptrdiff_t distance)
-{
+void TDataSet::moveBy(std::ptrdiff_t distance) {
     settle();
     std::size_t count = recordCount();
     if (count == 0)
@@ -246,29 +229,31 @@ void TDataSet::moveBy(std::ptrdiff_t distance)
     }
 }
 
-void TDataSet::addDataSource(TDataSource* source)
-{
+void TDataSet::addDataSource(TDataSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
         sources_.push_back(source);
 }
 
-void TDataSet::removeDataSource(TDataSource* source) { std::erase(sources_, source); }
+void TDataSet::removeDataSource(TDataSource* source) {
+    std::erase(sources_, source);
+}
 
-TField& TDataSet::addField(std::unique_ptr<TField> field, std::string name, bool readOnly)
-{
+TField& TDataSet::addField(std::unique_ptr<TField> field, std::string name, bool readOnly) {
     field->attach(this, fields_.size(), std::move(name), readOnly);
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
 
-void TDataSet::setState(TDataSetState state)
-{
+void TDataSet::setState(TDataSetState state) {
     state_ = state;
+    // A pending record exists exactly while a record is being changed.
+    assert(pending_.has_value() ==
+           (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert));
+    assert(pending_ || recNo_ < std::max<std::size_t>(internalRecordCount(), 1));
     notify(DataEvent::StateChanged);
 }
 
-void TDataSet::notify(DataEvent event, const TField* field)
-{
+void TDataSet::notify(DataEvent event, const TField* field) {
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->notify(event, field);
 }

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "column_types.h"
+#include "platform/system/exception.h"
+#include "select_form.h"
 
 namespace tf::ado::sqlite {
 namespace {
@@ -37,11 +39,16 @@ Statement prepareRecording(sqlite3* db, std::string_view sql, Reads& reads) {
     return prepare(db, sql);
 }
 
+std::string text(const char* p) {
+    return p ? p : "";
+}
+
 struct TableColumn {
     std::string name;
     std::string declared;
     int pk = 0;  // position in the primary key, 0 when not part of it
     bool notNull = false;
+    bool generated = false;  // computed by the table itself, never written
 };
 
 struct TableInfo {
@@ -52,19 +59,17 @@ struct TableInfo {
 
 TableInfo readTable(sqlite3* db, const std::string& table) {
     TableInfo info;
-    Statement s =
-        prepare(db, "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1, 'main')");
+    Statement s = prepare(
+        db, "SELECT name, type, pk, \"notnull\", hidden FROM pragma_table_xinfo(?1, 'main')");
     bind(s.get(), 1, DbValue::ofText(table).view());
     while (step(s.get())) {
         TableColumn c;
-        auto text = [&](int i) {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), i));
-            return std::string(p ? p : "");
-        };
-        c.name = text(0);
-        c.declared = text(1);
+        c.name = text(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        c.declared = text(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
         c.pk = sqlite3_column_int(s.get(), 2);
         c.notNull = sqlite3_column_int(s.get(), 3) != 0;
+        const int hidden = sqlite3_column_int(s.get(), 4);
+        c.generated = hidden == 2 || hidden == 3;
         info.columns.push_back(std::move(c));
     }
     // A table without a rowid refuses to name it.
@@ -91,27 +96,129 @@ const TableColumn* findColumn(const TableInfo& info, std::string_view name) {
     return nullptr;
 }
 
-std::string text(const char* p) {
-    return p ? p : "";
+// True when the statement's program folds rows together: an aggregate anywhere, even one the
+// text does not show as such (count(*) without GROUP BY gives one row for the whole table).
+bool foldsRows(sqlite3* db, sqlite3_stmt* s) {
+    Statement explain = prepare(db, std::string("EXPLAIN ") + sqlite3_sql(s));
+    while (step(explain.get())) {
+        std::string opcode =
+            text(reinterpret_cast<const char*>(sqlite3_column_text(explain.get(), 1)));
+        if (opcode.starts_with("Agg"))
+            return true;
+    }
+    return false;
 }
 
-// The statement's own text with the rowid of `table` added as its first column; empty when
-// the text does not start with a plain SELECT.
-std::string withRowidColumn(std::string_view sql, const std::string& table,
-                            const std::string& rowid) {
-    std::size_t i = 0;
-    while (i < sql.size() && static_cast<unsigned char>(sql[i]) <= ' ')
-        ++i;
-    constexpr std::string_view kSelect = "select";
-    if (sql.size() < i + kSelect.size() + 1)
+// The one table whose rows the statement shows one by one; empty when there is none.
+std::string traceTable(sqlite3* db, sqlite3_stmt* s, const Reads& reads,
+                       const std::optional<SimpleSelect>& form) {
+    if (!form || reads.throughViewOrElsewhere || reads.mainTables.size() != 1)
         return {};
-    for (std::size_t k = 0; k < kSelect.size(); ++k)
-        if ((sql[i + k] | 0x20) != kSelect[k])
+    if (foldsRows(db, s))
+        return {};
+    return *reads.mainTables.begin();
+}
+
+// Per result column: the table column it shows as it is, or "" for anything computed. The
+// engine names an origin for a scalar subquery's column too, so only the statement's own
+// text tells a plain column from one taken through a subquery or an expression.
+std::vector<std::string> plainOrigins(sqlite3_stmt* s, const std::string& table,
+                                      const SimpleSelect& form) {
+    const auto count = static_cast<std::size_t>(sqlite3_column_count(s));
+    std::vector<std::string> origin(count);
+    const auto stars = static_cast<std::size_t>(
+        std::count(form.items.begin(), form.items.end(), SimpleSelect::Item::Star));
+    const std::size_t others = form.items.size() - stars;
+    if (count < others || (stars && (count - others) % stars != 0) || (!stars && count != others))
+        return origin;  // the text and the columns disagree: trust neither
+    const std::size_t perStar = stars ? (count - others) / stars : 0;
+    std::size_t c = 0;
+    for (SimpleSelect::Item item : form.items) {
+        const std::size_t width = item == SimpleSelect::Item::Star ? perStar : 1;
+        for (std::size_t k = 0; k < width; ++k, ++c) {
+            if (item == SimpleSelect::Item::Other)
+                continue;
+            const int i = static_cast<int>(c);
+            if (text(sqlite3_column_table_name(s, i)) == table &&
+                text(sqlite3_column_database_name(s, i)) == "main")
+                origin[c] = text(sqlite3_column_origin_name(s, i));
+        }
+    }
+    return origin;
+}
+
+std::vector<ColumnInfo> describeColumns(sqlite3_stmt* s, const TableInfo& info,
+                                        const std::vector<std::string>& origin) {
+    std::vector<ColumnInfo> columns;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        ColumnInfo col;
+        col.name = text(sqlite3_column_name(s, c));
+        DeclaredType d = mapDeclaredType(text(sqlite3_column_decltype(s, c)));
+        col.type = d.type;
+        col.definedSize = d.size;
+        col.precision = d.precision;
+        col.scale = d.scale;
+        col.autoIncrement = d.counter;
+        col.attributes = kFldIsNullable;
+        if (const TableColumn* tc = findColumn(info, origin[static_cast<std::size_t>(c)])) {
+            if (tc->pk > 0)
+                col.attributes |= kFldKeyColumn;
+            if (tc->notNull)
+                col.attributes &= ~kFldIsNullable;
+            if (info.ipkAlias && tc->pk == 1)
+                col.autoIncrement = true;
+        }
+        if (col.type == DataType::LongVarWChar || col.type == DataType::LongVarBinary)
+            col.attributes |= kFldLong;
+        if (col.type == DataType::WChar)
+            col.attributes |= kFldFixed;
+        columns.push_back(std::move(col));
+    }
+    return columns;
+}
+
+// The shown columns that hold the primary key; empty when it cannot identify a row: not all
+// of it is shown, or a key column may be NULL (several rows could then share one key).
+std::vector<std::size_t> shownKey(const TableInfo& info, const std::vector<std::string>& origin) {
+    std::vector<std::size_t> key;
+    for (const auto& tc : info.columns) {
+        if (tc.pk == 0)
+            continue;
+        const bool unique = tc.notNull || !info.hasRowid || info.ipkAlias;
+        auto at = std::find(origin.begin(), origin.end(), tc.name);
+        if (!unique || at == origin.end())
             return {};
-    i += kSelect.size();
-    if (static_cast<unsigned char>(sql[i]) > ' ')
+        key.push_back(static_cast<std::size_t>(at - origin.begin()));
+    }
+    return key;
+}
+
+// The rowid under a name that no column of the table takes; empty when all are taken.
+std::string freeRowidName(const TableInfo& info) {
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (!findColumn(info, name))
+            return name;
+    return {};
+}
+
+// The statement with the rowid added as its last result column, so that every ordinal and
+// every name in it keeps its meaning. Null when the engine does not take it as expected.
+Statement withRowid(sqlite3* db, std::string_view sql, const SimpleSelect& form,
+                    const std::string& table, const std::string& rowidName, int count) {
+    std::string rewritten(sql.substr(0, form.fromOffset));
+    rewritten += ", " + form.qualifier + "." + rowidName + " ";
+    rewritten += sql.substr(form.fromOffset);
+    Reads again;
+    Statement s;
+    try {
+        s = prepareRecording(db, rewritten, again);
+    } catch (const Exception&) {
         return {};
-    return "SELECT " + quoteIdentifier(table) + "." + rowid + "," + std::string(sql.substr(i));
+    }
+    if (!s || sqlite3_column_count(s.get()) != count + 1 ||
+        text(sqlite3_column_table_name(s.get(), count)) != table)
+        return {};
+    return s;
 }
 
 }  // namespace
@@ -126,115 +233,57 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
         shape.statement.reset();
         return shape;
     }
-
     const int count = sqlite3_column_count(s);
-    std::string table;
-    bool traceable = !reads.throughViewOrElsewhere && reads.mainTables.size() == 1;
-    std::vector<std::string> origin(static_cast<std::size_t>(count));
-    for (int c = 0; c < count && traceable; ++c) {
-        std::string t = text(sqlite3_column_table_name(s, c));
-        if (t.empty())
-            continue;  // an expression: kept, but never written
-        if (text(sqlite3_column_database_name(s, c)) != "main" || (!table.empty() && t != table)) {
-            traceable = false;
-            break;
-        }
-        table = t;
-        origin[static_cast<std::size_t>(c)] = text(sqlite3_column_origin_name(s, c));
-    }
-    traceable = traceable && !table.empty() && *reads.mainTables.begin() == table;
+    // The first statement of the text, as the engine took it.
+    const std::string own = sqlite3_sql(s);
+    const std::optional<SimpleSelect> form = matchSimpleSelect(own);
+    const std::string table = traceTable(db, s, reads, form);
 
     TableInfo info;
-    if (traceable)
+    std::vector<std::string> origin(static_cast<std::size_t>(count));
+    if (!table.empty()) {
         info = readTable(db, table);
-
-    // Column descriptions from the declared types.
-    for (int c = 0; c < count; ++c) {
-        ColumnInfo col;
-        col.name = text(sqlite3_column_name(s, c));
-        DeclaredType d = mapDeclaredType(text(sqlite3_column_decltype(s, c)));
-        col.type = d.type;
-        col.definedSize = d.size;
-        col.precision = d.precision;
-        col.scale = d.scale;
-        col.autoIncrement = d.counter;
-        col.attributes = kFldIsNullable;
-        if (const TableColumn* tc =
-                traceable ? findColumn(info, origin[static_cast<std::size_t>(c)]) : nullptr) {
-            if (tc->pk > 0)
-                col.attributes |= kFldKeyColumn;
-            if (tc->notNull)
-                col.attributes &= ~kFldIsNullable;
-            if (info.ipkAlias && tc->pk == 1)
-                col.autoIncrement = true;
-        }
-        if (col.type == DataType::LongVarWChar || col.type == DataType::LongVarBinary)
-            col.attributes |= kFldLong;
-        if (col.type == DataType::WChar)
-            col.attributes |= kFldFixed;
-        shape.columns.push_back(std::move(col));
+        origin = plainOrigins(s, table, *form);
     }
-    if (!traceable)
+    shape.columns = describeColumns(s, info, origin);
+    // Every shown value must be a table value as it is; a computed one could not be stored.
+    if (table.empty() ||
+        std::any_of(origin.begin(), origin.end(), [](const std::string& o) { return o.empty(); }))
         return shape;
 
     TableTarget target;
     target.table = table;
     target.origin = origin;
-    // A row is found by the primary key when the statement shows all of it ...
-    bool keyShown = std::any_of(info.columns.begin(), info.columns.end(),
-                                [](const TableColumn& c) { return c.pk > 0; });
-    for (const auto& tc : info.columns) {
-        if (tc.pk == 0)
-            continue;
-        auto at = std::find(origin.begin(), origin.end(), tc.name);
-        if (at == origin.end()) {
-            keyShown = false;
-            break;
-        }
-        target.key.push_back(static_cast<std::size_t>(at - origin.begin()));
-    }
-    if (!keyShown) {
-        // ... else by the rowid, carried as a hidden first column.
-        target.key.clear();
+    target.key = shownKey(info, origin);
+    if (target.key.empty()) {
+        // No usable key among the shown columns: carry the rowid as a hidden last column.
         if (!info.hasRowid)
             return shape;
-        for (const char* name : {"rowid", "_rowid_", "oid"})
-            if (!findColumn(info, name)) {
-                target.rowidName = name;
-                break;
-            }
+        target.rowidName = freeRowidName(info);
         if (target.rowidName.empty())
             return shape;
-        std::string rewritten = withRowidColumn(sql, table, target.rowidName);
-        if (rewritten.empty())
+        Statement carried = withRowid(db, own, *form, table, target.rowidName, count);
+        if (!carried)
             return shape;
-        Reads again;
-        Statement withRowid;
-        try {
-            withRowid = prepareRecording(db, rewritten, again);
-        } catch (const std::exception&) {
-            return shape;  // the rows stay readable, just not changeable
-        }
-        if (!withRowid || sqlite3_column_count(withRowid.get()) != count + 1 ||
-            text(sqlite3_column_table_name(withRowid.get(), 0)) != table)
-            return shape;
-        shape.statement = std::move(withRowid);
+        shape.statement = std::move(carried);
         ColumnInfo rowid;
         rowid.name = target.rowidName;
         rowid.type = DataType::BigInt;
         rowid.attributes = kFldRowID | kFldKeyColumn;
-        shape.columns.insert(shape.columns.begin(), std::move(rowid));
-        target.origin.insert(target.origin.begin(), "");
-        target.hiddenRowid = 0;
-        target.key.push_back(0);
+        shape.columns.push_back(std::move(rowid));
+        target.origin.emplace_back();
+        target.hiddenRowid = static_cast<std::size_t>(count);
+        target.key.push_back(static_cast<std::size_t>(count));
     }
     if (sqlite3_db_readonly(db, "main") == 1)
         return shape;
-    for (std::size_t c = 0; c < shape.columns.size(); ++c)
-        if (!target.origin[c].empty() && !shape.columns[c].autoIncrement)
+    for (std::size_t c = 0; c < shape.columns.size(); ++c) {
+        const TableColumn* tc = findColumn(info, target.origin[c]);
+        if (tc && !tc->generated && !shape.columns[c].autoIncrement)
             shape.columns[c].attributes |= kFldUpdatable;
+    }
     for (const auto& tc : info.columns)
-        if (mapDeclaredType(tc.declared).counter && !(info.ipkAlias && tc.pk == 1))
+        if (!tc.generated && mapDeclaredType(tc.declared).counter && !(info.ipkAlias && tc.pk == 1))
             target.counters.push_back(tc.name);
     shape.target = std::move(target);
     return shape;

@@ -15,9 +15,9 @@ namespace tf::ado::sqlite {
 
 // The table behind a statement's rows and how its rows are identified.
 struct TableTarget {
-    std::string table;                       // in the main database
-    std::vector<std::string> origin;         // per result column: the table's column, "" for none
-    std::vector<std::size_t> key;            // result columns that identify a row
+    std::string table;                // in the main database
+    std::vector<std::string> origin;  // per result column: the table's column ("" for the rowid)
+    std::vector<std::size_t> key;     // result columns that identify a row
     std::optional<std::size_t> hiddenRowid;  // result column carrying the rowid, if added
     std::string rowidName;                   // how the rowid is named in SQL when it is carried
     // Columns of the table declared as counters that the engine does not number itself: a new

@@ -1,8 +1,11 @@
 #pragma once
 // Stores, adds and deletes single rows of one table, each in one statement with every value
-// bound. An update or delete also requires the values that were read to be still there.
+// bound, inside a savepoint. An update or delete also requires the values that were read to be
+// still there, and must touch exactly one row.
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "handle.h"
 #include "platform/ado/row_writer.h"
@@ -14,18 +17,43 @@ class TableWriter final : public RowWriter {
 public:
     TableWriter(std::shared_ptr<sqlite3> db, TableTarget target);
 
+    void begin() override;
+    void commit() override;
+    void rollback() noexcept override;
+
     std::vector<DbValue> insert(const std::vector<ColumnChange>& changes) override;
     std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
 
 private:
+    // A prepared statement from the cache, reset and unbound again when the lease ends.
+    class Lease {
+    public:
+        explicit Lease(sqlite3_stmt* s) : s_(s) {}
+        ~Lease() {
+            sqlite3_reset(s_);
+            sqlite3_clear_bindings(s_);
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        sqlite3_stmt* get() const { return s_; }
+
+    private:
+        sqlite3_stmt* s_;
+    };
+
+    Lease statement(const std::string& sql);
+    void run(const std::string& sql);
+    std::string columnName(std::size_t column) const;
     std::string returningList() const;
-    std::vector<DbValue> readReturned(sqlite3_stmt* s) const;
+    std::vector<DbValue> readStoredRow(sqlite3_stmt* s) const;
 
     std::shared_ptr<sqlite3> db_;
     TableTarget target_;
     std::string table_;  // quoted, in the main database
+    // The same few statements run again and again; each is prepared once.
+    std::map<std::string, Statement> prepared_;
 };
 
 }  // namespace tf::ado::sqlite
