@@ -12,54 +12,20 @@
 #include "platform/system/codepage.h"
 #include "platform/system/escape.h"
 #include "platform/system/exception.h"
+#include "support/failure_recorder.h"
+#include "support/query_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tf {
 namespace {
 
-constexpr const char* kConnection =
-    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=1234.mdb;Persist Security Info=False";
-
-// Records what the query hands to "handle an escaped failure" during its completion step.
-class EscapeRecorder {
-public:
-    EscapeRecorder()
-        : previous_(setEscapedFailureHandler([this](std::exception_ptr e) {
-              try {
-                  std::rethrow_exception(e);
-              } catch (const Exception& x) {
-                  messages.push_back(x.message());
-              } catch (...) {
-                  messages.push_back("<not an Exception>");
-              }
-          })) {}
-    ~EscapeRecorder() { setEscapedFailureHandler(previous_); }
-    std::vector<std::string> messages;
-
-private:
-    EscapedFailureHandler previous_;
-};
-
-// The query as the window definition makes it, completed: it opens in loaded().
-std::unique_ptr<TADOQuery> makeQuery(const std::string& connection = kConnection,
-                                     std::vector<std::string> sql = {
-                                         codepage::ansiFromUtf8("select * from 資料表1")}) {
-    auto q = std::make_unique<TADOQuery>(nullptr);
-    q->setName("ADOQuery1");
-    q->beginLoading();
-    q->setStoredProperty("Active", true);
-    q->setStoredProperty("ConnectionString", connection);
-    q->setStoredProperty("CursorType", StoredIdent{"ctStatic"});
-    q->setStoredProperty("Parameters", StoredCollection{});
-    q->setStoredProperty("SQL.Strings", StoredStrings{std::move(sql)});
-    q->loaded();
-    return q;
-}
+using test::kConnection;
+using test::makeQuery;
 
 class QueryOpen : public testing::Test {
 protected:
     test::TempDir dir{true};
-    EscapeRecorder escapes;
+    test::FailureRecorder escapes;
 };
 
 TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn) {

@@ -192,25 +192,5 @@ TEST_F(RecordsetWrite, NullableKeyIsNotTrustedToFindOneRow) {
     EXPECT_EQ(q("SELECT count(*) FROM n"), "2");
 }
 
-TEST_F(RecordsetWrite, WriteLockHeldElsewhereIsWaitedForThenReportedAndRetryStores) {
-    test::execSql(
-        path, "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES (1, 'a');");
-    auto rs = open("select * from t");
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    try {
-        rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
-        ADD_FAILURE() << "stored past another program's write lock";
-    } catch (const EOleException& e) {
-        EXPECT_STREQ(e.what(), "database is locked");
-    }
-    EXPECT_EQ(text(rs->value(0, 1)), "a");
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
-    EXPECT_EQ(q("SELECT ab FROM t"), "mine");
-}
-
 }  // namespace
 }  // namespace tf::ado

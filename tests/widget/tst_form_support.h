@@ -2,45 +2,16 @@
 // Shared pieces of the window tests: failures that reach the application object are recorded
 // instead of shown, and the main window is built in a directory that holds the demo database.
 
-#include <exception>
-#include <string>
-#include <vector>
-
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 
 #include "demo_database.h"
 #include "platform/forms/form.h"
-#include "platform/system/escape.h"
-#include "platform/system/exception.h"
+#include "support/failure_recorder.h"
 #include "support/temp_dir.h"
 
 namespace tf::test {
-
-// Records every failure handed to "handle an escaped failure" while it lives.
-class FailureRecorder {
-public:
-    FailureRecorder() {
-        previous_ = setEscapedFailureHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const Exception& failure) {
-                messages.push_back(failure.message());
-            } catch (...) {
-                messages.push_back("<not an Exception>");
-            }
-        });
-    }
-    ~FailureRecorder() { setEscapedFailureHandler(std::move(previous_)); }
-    FailureRecorder(const FailureRecorder&) = delete;
-    FailureRecorder& operator=(const FailureRecorder&) = delete;
-
-    std::vector<std::string> messages;
-
-private:
-    EscapedFailureHandler previous_;
-};
 
 // The working directory for one test, with or without the demo database 1234.mdb in it.
 class WorkingDirectory {
