@@ -2,6 +2,13 @@
 # program where there is no screen. Everything started here stops when the caller exits.
 
 xsession_start() {
+  # The program under test runs on this X server and nowhere else, at the screen's own scale,
+  # whatever the caller's desktop has set.
+  unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
+    QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_SCALE_FACTOR_ROUNDING_POLICY GDK_SCALE
+  export QT_QPA_PLATFORM=xcb
+  # A bus of its own is started by the tests that need one; never talk to the caller's.
+  unset DBUS_SESSION_BUS_ADDRESS
   # Qt wants a private runtime folder; a machine without a login session has none.
   if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     XDG_RUNTIME_DIR=$(mktemp -d)

@@ -75,6 +75,15 @@ xdotool type --delay 30 typed
 /usr/bin/python3 "$here/form1_atspi.py" typed || fail "accessibility check"
 titles | grep -qx tableform && fail "an error box came up"
 
+# "update" stored both texts into the first record, in the file, at once.
+stored=""
+for _ in $(seq 1 50); do
+  stored=$(sqlite3 -readonly -cmd ".timeout 2000" 1234.mdb "SELECT ab || '|' || cf FROM 資料表1 ORDER BY id LIMIT 1" 2>/dev/null) || true
+  [[ $stored == "typed|set by a screen reader" ]] && break
+  sleep 0.1
+done
+[[ $stored == "typed|set by a screen reader" ]] || fail "the file holds '$stored' after update"
+
 # Maximised and restored, the window comes back to its place and size.
 wmctrl -r Form1 -b add,maximized_vert,maximized_horz
 for _ in $(seq 1 100); do
@@ -91,4 +100,4 @@ wait "$app" || rc=$?
 app=""
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 echo "ok: Form1 at 227,130 with an outer size of 544x375, also after maximising and restoring;" \
-  "focus in Edit1, controls read through AT-SPI, exit code 0"
+  "focus in Edit1, controls read through AT-SPI, update stored in the file, exit code 0"
