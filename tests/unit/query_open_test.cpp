@@ -194,6 +194,32 @@ TEST_F(QueryOpen, RowsThatCannotBeTracedToOneTableAreReadOnly) {
     }
 }
 
+// A column the table computes itself is shown, and refuses a value at once with the field's own
+// message instead of failing later in the store.
+TEST_F(QueryOpen, GeneratedColumnsAreReadOnlyFields) {
+    test::execSql("1234.mdb",
+                  "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT,"
+                  " twice INT AS (id * 2), kept TEXT AS (ab || '!') STORED);"
+                  "INSERT INTO 資料表1 (ab) VALUES ('x')");
+    auto q = makeQuery();
+    ASSERT_TRUE(q->canModify());
+    EXPECT_FALSE(q->fieldByName("ab").readOnly());
+    q->edit();
+    for (const char* name : {"twice", "kept"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(q->fieldByName(name).readOnly());
+        try {
+            q->fieldByName(name).setValue(Variant("5"));
+            ADD_FAILURE() << "a computed column took a value";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.message(), std::string("Field '") + name + "' cannot be modified");
+        }
+    }
+    q->fieldByName("ab").setValue(Variant("y"));
+    q->post();
+    EXPECT_EQ(q->fieldByName("kept").displayText(), "y!");  // read back as stored
+}
+
 // Each bad file or statement: one failure handed on, the query closed without fields, the
 // file's bytes as they were, and no file made where there was none.
 struct BadInput {
