@@ -6,6 +6,7 @@
 #include "field_fixture.h"
 #include "platform/db/datasource.h"
 #include "platform/system/exception.h"
+#include "support/failure_of.h"
 
 namespace {
 
@@ -13,12 +14,7 @@ using fieldtest::Kind;
 using fieldtest::makeField;
 
 std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const tf::EDatabaseError& e) {
-        return e.message();
-    }
-    return "(no failure)";
+    return tf::test::failureOf<tf::EDatabaseError>(action);
 }
 
 class Lookup : public testing::Test {

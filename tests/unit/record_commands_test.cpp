@@ -9,6 +9,7 @@
 
 #include "platform/db/datasource.h"
 #include "platform/system/exception.h"
+#include "support/failure_of.h"
 #include "support/failure_recorder.h"
 #include "support/query_fixture.h"
 #include "support/temp_dir.h"
@@ -19,14 +20,7 @@ namespace {
 using test::kConnection;
 using test::makeQuery;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return "(no failure)";
-}
+using test::failureOf;
 
 class RecordCommands : public testing::Test {
 protected:
