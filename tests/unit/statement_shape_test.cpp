@@ -57,6 +57,9 @@ TEST_F(StatementShapeTest, EditableOnlyWhereEachRowIsOneTableRow) {
         {"select a from t not indexed", "rowid"},
         {"select a, b from t order by 1", "rowid"},
         {"select \"a\", [b], `id` from t -- a comment\n", "id"},
+        // Words in texts and comments are not the statement's own.
+        {"select * from t where a <> 'x union select 1' /* distinct */ -- group by", "id"},
+        {"select * from t; select count(*) from t", "id"},
         // Rows folded together or repeated.
         {"select a from t group by 1", "-"},
         {"select a, count(*) from t group by a", "-"},

@@ -1,7 +1,8 @@
 #pragma once
-// The pending record of a dataset in edit or insert: what kind of change it is, where it is,
-// and the values assigned so far, in order of first assignment. Nothing here has reached the
-// database.
+// The pending record of a dataset in edit or insert, the one buffer of an edit: what kind of
+// change it is, where it is, and the values assigned so far, in order of first assignment.
+// The values read are the stored record at `record`, which nothing changes while the record is
+// pending. Nothing here has reached the database.
 
 #include <cstddef>
 #include <optional>
