@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/field_display.h"
 #include "platform/forms/qt_text.h"
 
 namespace tf {
@@ -43,45 +44,83 @@ int DataSetModel::columnCount(const QModelIndex& parent) const {
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     TDataSet* ds = activeDataSet();
-    if (role != Qt::DisplayRole || !ds || !index.isValid() ||
-        static_cast<std::size_t>(index.column()) >= ds->fieldCount())
+    if (!ds || !index.isValid() || static_cast<std::size_t>(index.column()) >= ds->fieldCount())
         return {};
     const TField& field = ds->field(static_cast<std::size_t>(index.column()));
-    return qtText(field.displayTextAt(static_cast<std::size_t>(index.row())));
+    switch (role) {
+        case Qt::DisplayRole:
+            return qtText(field.displayTextAt(static_cast<std::size_t>(index.row())));
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(
+                Qt::AlignVCenter |
+                (alignment(field) == TAlignment::taRightJustify ? Qt::AlignRight : Qt::AlignLeft));
+        default:
+            return {};
+    }
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+    if (role != Qt::DisplayRole)
         return {};
     TDataSet* ds = activeDataSet();
+    if (orientation == Qt::Vertical) {
+        // The indicator cell names the current record's state for assistive technology; the
+        // grid draws it as a glyph.
+        if (!ds || static_cast<std::size_t>(section) != ds->recNo())
+            return QString();
+        switch (ds->state()) {
+            case TDataSetState::dsEdit:
+                return QStringLiteral("Edit");
+            case TDataSetState::dsInsert:
+                return QStringLiteral("Insert");
+            default:
+                return QStringLiteral("Current");
+        }
+    }
     if (!ds || section < 0 || static_cast<std::size_t>(section) >= ds->fieldCount())
         return QString();
     return qtText(ds->field(static_cast<std::size_t>(section)).fieldName());
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // Editable as far as the view is concerned: whether a change is allowed is asked of the
+    // grid at each change.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                           : Qt::NoItemFlags;
 }
 
 void DataSetModel::dataEvent(DataEvent event, const TField*) {
     switch (event) {
         case DataEvent::ActiveChanged:
+            reset();
+            if (layoutListener_)
+                layoutListener_();
+            break;
         case DataEvent::DataSetChanged:
             reset();
+            if (recordChangedListener_)
+                recordChangedListener_();
             break;
         case DataEvent::RecordChanged:
             if (TDataSet* ds = activeDataSet(); ds && ds->recNo() < ds->recordCount()) {
                 int row = static_cast<int>(ds->recNo());
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
             }
+            if (recordChangedListener_)
+                recordChangedListener_();
             break;
         case DataEvent::StateChanged:
             emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
             break;
         case DataEvent::Scrolled:
+            emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
             currentRecordChanged();
+            if (recordChangedListener_)
+                recordChangedListener_();
             break;
         case DataEvent::UpdateRecord:
+            if (updateRecordListener_)
+                updateRecordListener_();
             break;
     }
 }

@@ -28,6 +28,18 @@ public:
     void setCurrentRecordListener(std::function<void()> listener) {
         currentRecordListener_ = std::move(listener);
     }
+    // Told when the dataset opened or closed: the columns are new.
+    void setLayoutListener(std::function<void()> listener) {
+        layoutListener_ = std::move(listener);
+    }
+    // Told when the dataset asks its controls for their pending input, and when the current
+    // record's values changed.
+    void setUpdateRecordListener(std::function<void()> listener) {
+        updateRecordListener_ = std::move(listener);
+    }
+    void setRecordChangedListener(std::function<void()> listener) {
+        recordChangedListener_ = std::move(listener);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,6 +56,9 @@ private:
 
     TDataSource* source_ = nullptr;
     std::function<void()> currentRecordListener_;
+    std::function<void()> layoutListener_;
+    std::function<void()> updateRecordListener_;
+    std::function<void()> recordChangedListener_;
 };
 
 }  // namespace tf

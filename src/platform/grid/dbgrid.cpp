@@ -1,29 +1,63 @@
 #include "dbgrid.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 
+#include "cell_delegate.h"
+#include "cell_editor.h"
 #include "dataset_model.h"
 #include "grid_view.h"
+#include "indicator_header.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/field_display.h"
 #include "platform/forms/form.h"
+#include "platform/forms/guard.h"
+#include "platform/forms/qt_text.h"
 
 namespace tf {
 
 TDBGrid::TDBGrid(TComponent* owner)
     : TControl(owner, new GridView),
       view_(static_cast<GridView*>(widget())),
-      model_(std::make_unique<DataSetModel>()) {
+      model_(std::make_unique<DataSetModel>()),
+      options_(defaultGridOptions(startedInKorean())) {
     setTabStop(true);
     setBounds(0, 0, 320, 120);
+    indicator_ = new IndicatorHeader([this] {
+        IndicatorHeader::Current current;
+        if (TDataSet* ds = dataSet(); ds && ds->recordCount() > 0) {
+            current.row = static_cast<int>(ds->recNo());
+            current.state = ds->state();
+        }
+        return current;
+    });
+    view_->setVerticalHeader(indicator_);
+    indicator_->setFixedWidth(12);
+    delegate_ = std::make_unique<CellDelegate>(CellDelegate::Host{
+        [this](QWidget* parent, const QModelIndex&) { return makeEditor(parent); },
+        [this](QKeyEvent* event) { return editorKey(event); },
+        [this] { return hasFocusWithin(); }});
+    view_->setItemDelegate(delegate_.get());
     model_->setCurrentRecordListener([this] { showCurrentRecord(); });
+    model_->setLayoutListener([this] { layOutColumns(); });
+    model_->setUpdateRecordListener([this] { writeEditor(); });
+    model_->setRecordChangedListener([this] { loadEditor(); });
     view_->setCurrentCellListener([this](const QModelIndex& index) { cellChosen(index); });
+    view_->setKeyHandler([this](QKeyEvent* event) { return keyDown(event); });
+    view_->setCellClickHandler([this](const QModelIndex& index) { cellClicked(index); });
+    focusWatch_ = QObject::connect(
+        qApp, &QApplication::focusChanged, view_,
+        [this](QWidget* old, QWidget* now) { guarded([&] { focusChanged(old, now); }); });
 }
 
 TDBGrid::~TDBGrid() {
-    // The view lets go of the model before the model goes.
+    // The widget outlives this part of the grid; focus changes then are no longer ours.
+    QObject::disconnect(focusWatch_);
+    // The view lets go of the model and the delegate before they go.
     view_->setModel(nullptr);
+    view_->setItemDelegate(nullptr);
 }
 
 TDataSource* TDBGrid::dataSource() const {
@@ -32,6 +66,21 @@ TDataSource* TDBGrid::dataSource() const {
 
 void TDBGrid::setDataSource(TDataSource* source) {
     model_->setDataSource(source);
+    layOutColumns();
+}
+
+TDataSet* TDBGrid::dataSet() const {
+    return model_->activeDataSet();
+}
+
+int TDBGrid::currentColumn() const {
+    return std::max(0, view_->currentIndex().column());
+}
+
+TField* TDBGrid::currentField() const {
+    TDataSet* ds = dataSet();
+    const auto column = static_cast<std::size_t>(currentColumn());
+    return ds && column < ds->fieldCount() ? &ds->field(column) : nullptr;
 }
 
 void TDBGrid::setTitleFont(TFont font) {
@@ -40,12 +89,36 @@ void TDBGrid::setTitleFont(TFont font) {
     QPalette palette = view_->horizontalHeader()->palette();
     palette.setColor(QPalette::ButtonText, titleFont_.color.resolve(palette));
     view_->horizontalHeader()->setPalette(palette);
+    layOutColumns();
 }
 
 void TDBGrid::parentFontChanged() {
     if (TForm* form = parentForm())
         setTitleFont(form->font());
     view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 4);
+    layOutColumns();
+}
+
+// One column per field: as wide as the field's display width in the grid's font, and at least
+// as wide as its title.
+void TDBGrid::layOutColumns() {
+    if (view_->model() != model_.get())
+        return;
+    QHeaderView* titles = view_->horizontalHeader();
+    TDataSet* ds = dataSet();
+    if (!ds || ds->fieldCount() == 0) {
+        titles->resizeSection(0, titles->defaultSectionSize());
+        return;
+    }
+    const QFontMetrics cells(view_->font());
+    const QFontMetrics titleText(titles->font());
+    const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    for (std::size_t i = 0; i < ds->fieldCount(); ++i) {
+        const TField& field = ds->field(i);
+        const int data = displayWidth(field) * cells.horizontalAdvance(QLatin1Char('0'));
+        const int title = titleText.horizontalAdvance(qtText(field.displayName()));
+        titles->resizeSection(static_cast<int>(i), std::max(data, title) + padding);
+    }
 }
 
 bool TDBGrid::setStoredProperty(std::string_view name, const StoredValue& value) {
@@ -73,6 +146,7 @@ void TDBGrid::loaded() {
     TControl::loaded();
     // Laid out now: one empty column until the dataset opens.
     view_->setModel(model_.get());
+    layOutColumns();
     showCurrentRecord();
 }
 
@@ -88,24 +162,37 @@ void TDBGrid::nameChanged() {
 void TDBGrid::showCurrentRecord() {
     if (view_->model() != model_.get())
         return;
-    TDataSet* ds = model_->activeDataSet();
+    TDataSet* ds = dataSet();
     if (!ds || ds->recordCount() == 0)
         return;
-    int column = std::max(0, view_->currentIndex().column());
-    following_ = true;
-    view_->setCurrentIndex(model_->index(static_cast<int>(ds->recNo()), column));
-    following_ = false;
+    view_->followTo(model_->index(static_cast<int>(ds->recNo()), currentColumn()));
+    indicator_->viewport()->update();
 }
 
+void TDBGrid::goToColumn(int column) {
+    TDataSet* ds = dataSet();
+    if (!ds || column < 0 || column >= model_->columnCount() || column == currentColumn())
+        return;
+    writeEditor();
+    const bool wasOpen = editor_ != nullptr;
+    closeEditor();
+    const int row = ds->recordCount() ? static_cast<int>(ds->recNo()) : 0;
+    view_->followTo(model_->index(row, column));
+    if (wasOpen || (options_ & dgAlwaysShowEditor))
+        openEditor();
+}
+
+// Someone other than the grid chose a cell: the record there becomes current.
 void TDBGrid::cellChosen(const QModelIndex& index) {
-    TDataSet* ds = model_->activeDataSet();
-    if (following_ || !ds || !index.isValid())
+    TDataSet* ds = dataSet();
+    if (!ds || !index.isValid())
         return;
     auto row = static_cast<std::ptrdiff_t>(index.row());
     auto current = static_cast<std::ptrdiff_t>(ds->recNo());
     if (row == current)
         return;
     try {
+        writeEditor();
         ds->moveBy(row - current);
     } catch (...) {
         // The view shows where the dataset really is before the failure is reported.

@@ -1,15 +1,32 @@
 #pragma once
-// TDBGrid: shows the records of a data source's dataset, one column per field, and follows the
-// dataset's current record. Its title font is the window's font.
+// TDBGrid: shows the records of a data source's dataset, one column per field, and lets the
+// user browse and edit them by keyboard and mouse, calling the dataset's operations. Its title
+// font is the window's font.
+//
+// The implementation is split by job: dbgrid.cpp (the component, its columns and how it
+// follows the dataset), grid_keys.cpp (the keys), grid_editing.cpp (the cell editor, clicks,
+// leaving the grid, the delete confirmation).
 
+#include <QMetaObject>
+#include <QPointer>
+
+#include "grid_options.h"
 #include "platform/forms/control.h"
 #include "platform/forms/font.h"
 
+class QKeyEvent;
+class QModelIndex;
+
 namespace tf {
 
+class TDataSet;
 class TDataSource;
+class TField;
+class CellDelegate;
+class CellEditor;
 class DataSetModel;
 class GridView;
+class IndicatorHeader;
 
 class TDBGrid : public TControl {
 public:
@@ -22,7 +39,17 @@ public:
     void setDataSource(TDataSource* source);
     const TFont& titleFont() const { return titleFont_; }
     void setTitleFont(TFont font);
+    TDBGridOptions options() const { return options_; }
+    void setOptions(TDBGridOptions options) { options_ = options; }
     GridView* view() const { return view_; }
+
+    // The grid's keys; true when the grid took the key.
+    bool keyDown(QKeyEvent* event);
+    // The cell editor's text reaches the field, if it was changed.
+    void writeEditor();
+    // The asking box before a delete; true for "OK". Tests may answer it instead.
+    using DeleteQuestion = std::function<bool()>;
+    void setDeleteQuestion(DeleteQuestion question) { askDelete_ = std::move(question); }
 
     bool isFocusable() const override { return true; }
     void parentFontChanged() override;
@@ -35,13 +62,47 @@ protected:
     void nameChanged() override;
 
 private:
+    // Following the dataset (dbgrid.cpp).
+    TDataSet* dataSet() const;
+    TField* currentField() const;
+    int currentColumn() const;
+    void layOutColumns();
     void showCurrentRecord();
     void cellChosen(const QModelIndex& index);
+    void goToColumn(int column);
+
+    // Keys (grid_keys.cpp).
+    bool untouchedNewRecord() const;
+    bool atEnd() const;
+    void moveBy(std::ptrdiff_t distance);
+    void up();
+    void down();
+    void tab(bool forward);
+    int nextTabStop(int from, int step) const;
+    bool editorKey(QKeyEvent* event);
+
+    // Cell editing, clicks, leaving (grid_editing.cpp).
+    QWidget* makeEditor(QWidget* parent);
+    bool mayChangeCell();
+    void openEditor();
+    void closeEditor();
+    void loadEditor();
+    bool hasFocusWithin() const;
+    void cellClicked(const QModelIndex& index);
+    void focusChanged(QWidget* old, QWidget* now);
+    void leave(QWidget* now);
+    bool confirmDelete();
 
     GridView* view_;
     std::unique_ptr<DataSetModel> model_;
+    std::unique_ptr<CellDelegate> delegate_;
+    IndicatorHeader* indicator_;
+    QPointer<CellEditor> editor_;
     TFont titleFont_;
-    bool following_ = false;  // the view is being moved to the dataset's record
+    TDBGridOptions options_;
+    DeleteQuestion askDelete_;
+    bool focused_ = false;  // the focus was in the grid when last seen
+    QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace tf

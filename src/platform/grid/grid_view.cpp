@@ -1,6 +1,8 @@
 #include "grid_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "platform/forms/guard.h"
 
@@ -12,28 +14,91 @@ GridView::GridView() {
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(false);
     setWordWrap(false);
+    // A million rows cost what a thousand do: every row is as high as every other.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultSectionSize(64);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(12);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+void GridView::followTo(const QModelIndex& index) {
+    following_ = true;
+    setCurrentIndex(index);
+    following_ = false;
+}
+
+bool GridView::openCellEditor(const QModelIndex& index) {
+    if (editor_)
+        return true;
+    return edit(index, QAbstractItemView::AllEditTriggers, nullptr) && editor_;
+}
+
+void GridView::closeCellEditor() {
+    if (QWidget* editor = editor_) {
+        editor_ = nullptr;
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+int GridView::fullyVisibleRows() const {
+    const int height = verticalHeader()->defaultSectionSize();
+    return height > 0 ? std::max(1, viewport()->height() / height) : 1;
+}
+
+int GridView::topVisibleRow() const {
+    return std::max(0, rowAt(0));
+}
+
+int GridView::bottomVisibleRow() const {
+    const int rows = model() ? model()->rowCount() : 0;
+    return std::min(rows - 1, topVisibleRow() + fullyVisibleRows() - 1);
 }
 
 bool GridView::focusNextPrevChild(bool next) {
-    // Tab walks the cells left to right, row by row; it stops at either end.
-    QAbstractItemModel* m = model();
-    QModelIndex at = currentIndex();
-    if (!m || !at.isValid())
-        return true;
-    int columns = m->columnCount();
-    int cell = at.row() * columns + at.column() + (next ? 1 : -1);
-    if (cell >= 0 && cell < m->rowCount() * columns)
-        setCurrentIndex(m->index(cell / columns, cell % columns));
+    // Tab and Shift+Tab are the grid's keys; the focus stays here.
+    QKeyEvent key(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab,
+                  next ? Qt::NoModifier : Qt::ShiftModifier);
+    if (keys_)
+        guarded([&] { keys_(&key); });
     return true;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    bool handled = false;
+    if (keys_)
+        guarded([&] { handled = keys_(event); });
+    if (!handled)
+        event->ignore();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    // The focus comes first; a grid that cannot take it does nothing more.
+    if (!hasFocus() && !(editor_ && editor_->hasFocus()))
+        setFocus(Qt::MouseFocusReason);
+    if (!hasFocus() && !(editor_ && editor_->hasFocus()))
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && click_)
+        guarded([&] { click_(index); });
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+    // No selection by dragging: the current position is one cell.
+    event->accept();
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
 }
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (currentCellListener_)
+    if (!following_ && currentCellListener_)
         guarded([&] { currentCellListener_(current); });
 }
 

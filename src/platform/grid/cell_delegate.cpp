@@ -1,0 +1,42 @@
+#include "cell_delegate.h"
+
+#include <QKeyEvent>
+
+#include "platform/forms/guard.h"
+
+namespace tf {
+
+CellDelegate::CellDelegate(Host host) : host_(std::move(host)) {}
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const {
+    return host_.makeEditor(parent, index);
+}
+
+// The grid loads and writes the editor's text itself, when its rules say so.
+void CellDelegate::setEditorData(QWidget*, const QModelIndex&) const {}
+void CellDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The current cell is highlighted only while the grid has the focus.
+    if (!host_.showsSelection())
+        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+}
+
+bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            bool taken = false;
+            guarded([&] { taken = host_.editorKey(static_cast<QKeyEvent*>(event)); });
+            return taken;
+        }
+        case QEvent::FocusOut:
+            // Leaving the editor is the grid's business, not a reason to write or close.
+            return false;
+        default:
+            return QStyledItemDelegate::eventFilter(object, event);
+    }
+}
+
+}  // namespace tf

@@ -1,0 +1,196 @@
+// The cell editor, clicks on cells, leaving the grid and the delete confirmation.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "cell_editor.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "grid_view.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field_display.h"
+#include "platform/forms/guard.h"
+#include "platform/forms/qt_text.h"
+
+namespace tf {
+namespace {
+
+// Eats the mouse presses and releases of one widget until the next release: the press that
+// moved the focus out of the grid must not click what it landed on when leaving failed.
+class SwallowClick final : public QObject {
+public:
+    explicit SwallowClick(QWidget* target) : QObject(target) { target->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                return true;
+            case QEvent::MouseButtonRelease:
+                deleteLater();
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool TDBGrid::hasFocusWithin() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == view_ || view_->isAncestorOf(focus));
+}
+
+QWidget* TDBGrid::makeEditor(QWidget* parent) {
+    auto* editor = new CellEditor(parent, {[this] { return mayChangeCell(); },
+                                           [this](char32_t c) {
+                                               TField* field = currentField();
+                                               return field && field->isValidChar(c);
+                                           }});
+    if (TField* field = currentField())
+        if (int limit = editorLimit(*field))
+            editor->setMaxLength(limit);
+    editor_ = editor;
+    view_->setCellEditor(editor);
+    return editor;
+}
+
+// Asked before every change of the editor's text: a field that can take one, then the data
+// source's auto-edit; the change is allowed only when a record is being changed.
+bool TDBGrid::mayChangeCell() {
+    TDataSet* ds = dataSet();
+    TField* field = currentField();
+    if (!ds || !field || field->readOnly() || !editableInCell(*field) || !(options_ & dgEditing))
+        return false;
+    dataSource()->edit();
+    return ds->state() == TDataSetState::dsEdit || ds->state() == TDataSetState::dsInsert;
+}
+
+void TDBGrid::openEditor() {
+    TDataSet* ds = dataSet();
+    if (editor_ || !ds || !(options_ & dgEditing))
+        return;
+    if (ds->recordCount() == 0)
+        return;
+    view_->followTo(model_->index(static_cast<int>(ds->recNo()), currentColumn()));
+    if (view_->openCellEditor(view_->currentIndex()))
+        loadEditor();
+}
+
+void TDBGrid::closeEditor() {
+    if (!editor_)
+        return;
+    editor_ = nullptr;
+    view_->closeCellEditor();
+}
+
+// The editor shows the current field's text anew: when it opens, and when the record or its
+// values change under it.
+void TDBGrid::loadEditor() {
+    if (!editor_)
+        return;
+    TField* field = currentField();
+    TDataSet* ds = dataSet();
+    if (!field || !ds || ds->recordCount() == 0) {
+        closeEditor();
+        return;
+    }
+    editor_->load(qtText(field->editText()));
+}
+
+void TDBGrid::writeEditor() {
+    if (!editor_ || !editor_->changed())
+        return;
+    TField* field = currentField();
+    if (!field)
+        return;
+    field->setText(ansiText(editor_->text()));
+    loadEditor();
+}
+
+void TDBGrid::cellClicked(const QModelIndex& index) {
+    TDataSet* ds = dataSet();
+    if (!ds)
+        return;
+    const bool sameCell = index.row() == static_cast<int>(ds->recNo()) &&
+                          index.column() == currentColumn() && !ds->isEmpty();
+    if (sameCell) {
+        openEditor();
+        return;
+    }
+    writeEditor();
+    closeEditor();
+    if (index.row() != static_cast<int>(ds->recNo()))
+        ds->moveBy(static_cast<std::ptrdiff_t>(index.row()) -
+                   static_cast<std::ptrdiff_t>(ds->recNo()));
+    view_->followTo(model_->index(static_cast<int>(ds->recNo()), index.column()));
+    if (options_ & dgAlwaysShowEditor)
+        openEditor();
+}
+
+void TDBGrid::focusChanged(QWidget* old, QWidget* now) {
+    const bool inside = hasFocusWithin();
+    if (inside) {
+        focused_ = true;
+        return;
+    }
+    // Only a move of the focus to another control counts, not the window losing it.
+    if (!focused_ || !now || !old)
+        return;
+    focused_ = false;
+    leave(now);
+}
+
+// Leaving the grid: an untouched new record is dropped; otherwise the editor's text is written
+// and the record stays as it is. A failure brings the focus back, and the press that moved it
+// away clicks nothing.
+void TDBGrid::leave(QWidget* now) {
+    TDataSet* ds = dataSet();
+    if (!ds)
+        return;
+    try {
+        if ((options_ & dgCancelOnExit) && untouchedNewRecord())
+            ds->cancel();
+        else
+            writeEditor();
+        if (!(options_ & dgAlwaysShowEditor))
+            closeEditor();
+    } catch (...) {
+        new SwallowClick(now);
+        focused_ = true;
+        if (editor_)
+            editor_->setFocus(Qt::OtherFocusReason);
+        else
+            view_->setFocus(Qt::OtherFocusReason);
+        throw;
+    }
+}
+
+bool TDBGrid::confirmDelete() {
+    if (!(options_ & dgConfirmDelete))
+        return true;
+    if (askDelete_)
+        return askDelete_();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("Delete record?"), QMessageBox::NoButton, view_->window());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel);
+    // Centred on the screen, not on the window.
+    box.adjustSize();
+    if (QScreen* screen = view_->screen())
+        box.move(screen->geometry().center() - box.rect().center());
+    box.exec();
+    return box.clickedButton() == ok;
+}
+
+}  // namespace tf

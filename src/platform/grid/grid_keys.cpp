@@ -1,0 +1,238 @@
+// The grid's keys: which dataset operation or move each key calls. Nothing happens while the
+// dataset is closed.
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "cell_editor.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "grid_view.h"
+#include "platform/db/dataset.h"
+
+namespace tf {
+
+// A new record that nothing has modified yet: in insert, no field assigned, the cell editor's
+// text as it was loaded.
+bool TDBGrid::untouchedNewRecord() const {
+    TDataSet* ds = dataSet();
+    return ds && ds->state() == TDataSetState::dsInsert && !ds->modified() &&
+           !(editor_ && editor_->changed());
+}
+
+bool TDBGrid::atEnd() const {
+    TDataSet* ds = dataSet();
+    return ds && ds->recNo() + 1 >= ds->recordCount();
+}
+
+void TDBGrid::moveBy(std::ptrdiff_t distance) {
+    writeEditor();
+    dataSet()->moveBy(distance);
+}
+
+void TDBGrid::up() {
+    TDataSet* ds = dataSet();
+    if (untouchedNewRecord() && atEnd())
+        ds->cancel();
+    else
+        moveBy(-1);
+}
+
+// Down past the last record appends, where the dataset can take a new record.
+void TDBGrid::down() {
+    TDataSet* ds = dataSet();
+    if (untouchedNewRecord()) {
+        if (!atEnd())
+            ds->cancel();
+        return;
+    }
+    const std::size_t before = ds->recNo();
+    const bool wasEmpty = ds->isEmpty();
+    moveBy(1);
+    const bool stayed = wasEmpty || (ds->recNo() == before && atEnd());
+    if (stayed && (options_ & dgEditing) && ds->canModify())
+        ds->append();
+}
+
+int TDBGrid::nextTabStop(int from, int step) const {
+    TDataSet* ds = dataSet();
+    const int columns = model_->columnCount();
+    for (int c = from + step; c >= 0 && c < columns; c += step) {
+        const auto i = static_cast<std::size_t>(c);
+        if (!ds || i >= ds->fieldCount() || !ds->field(i).readOnly())
+            return c;
+    }
+    return -1;
+}
+
+// Tab walks the tab-stop columns; past the row's end it moves as Down (or Up) and goes on from
+// the row's other end. It never leaves the grid.
+void TDBGrid::tab(bool forward) {
+    const int step = forward ? 1 : -1;
+    const int next = nextTabStop(currentColumn(), step);
+    if (next >= 0) {
+        goToColumn(next);
+        return;
+    }
+    forward ? down() : up();
+    const int wrap = nextTabStop(forward ? -1 : model_->columnCount(), step);
+    if (wrap >= 0)
+        goToColumn(wrap);
+}
+
+bool TDBGrid::keyDown(QKeyEvent* event) {
+    TDataSet* ds = dataSet();
+    if (!ds)
+        return true;  // a closed dataset: every key does nothing
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int key = event->key();
+    const int columns = model_->columnCount();
+    const bool oneColumn = columns == 1;
+
+    if (ctrl) {
+        switch (key) {
+            case Qt::Key_Home:
+                writeEditor();
+                ds->first();
+                return true;
+            case Qt::Key_End:
+                writeEditor();
+                ds->last();
+                return true;
+            case Qt::Key_Up:
+            case Qt::Key_PageUp:
+                moveBy(view_->topVisibleRow() - static_cast<std::ptrdiff_t>(ds->recNo()));
+                return true;
+            case Qt::Key_Down:
+            case Qt::Key_PageDown:
+                moveBy(view_->bottomVisibleRow() - static_cast<std::ptrdiff_t>(ds->recNo()));
+                return true;
+            case Qt::Key_Left:
+                goToColumn(0);
+                return true;
+            case Qt::Key_Right:
+                goToColumn(columns - 1);
+                return true;
+            case Qt::Key_Delete:
+                if (!ds->isEmpty() && ds->canModify() && confirmDelete())
+                    ds->deleteRecord();
+                return true;
+            default:
+                return false;
+        }
+    }
+    switch (key) {
+        case Qt::Key_Up:
+            up();
+            return true;
+        case Qt::Key_Down:
+            down();
+            return true;
+        case Qt::Key_PageUp:
+            moveBy(-view_->fullyVisibleRows());
+            return true;
+        case Qt::Key_PageDown:
+            moveBy(view_->fullyVisibleRows());
+            return true;
+        case Qt::Key_Left:
+            goToColumn(currentColumn() - 1);
+            return true;
+        case Qt::Key_Right:
+            goToColumn(currentColumn() + 1);
+            return true;
+        case Qt::Key_Home:
+            if (oneColumn) {
+                writeEditor();
+                ds->first();
+            } else {
+                goToColumn(0);
+            }
+            return true;
+        case Qt::Key_End:
+            if (oneColumn) {
+                writeEditor();
+                ds->last();
+            } else {
+                goToColumn(columns - 1);
+            }
+            return true;
+        case Qt::Key_Tab:
+            tab(true);
+            return true;
+        case Qt::Key_Backtab:
+            tab(false);
+            return true;
+        case Qt::Key_Insert:
+            if ((options_ & dgEditing) && ds->canModify()) {
+                writeEditor();
+                ds->insert();
+            }
+            return true;
+        case Qt::Key_Escape:
+            if (editor_ && editor_->changed()) {
+                loadEditor();
+            } else {
+                ds->cancel();
+            }
+            closeEditor();
+            return true;
+        case Qt::Key_F2:
+            openEditor();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            writeEditor();
+            editor_ ? closeEditor() : openEditor();
+            return true;
+        case Qt::Key_Delete:
+            return true;  // only the open editor deletes, and then this is never reached
+        default:
+            break;
+    }
+    // A printable character or Backspace opens the editor and goes to it.
+    const QString text = event->text();
+    if (key == Qt::Key_Backspace || (!text.isEmpty() && text.at(0).isPrint())) {
+        if (!(options_ & dgEditing))
+            return true;
+        openEditor();
+        if (editor_)
+            QCoreApplication::sendEvent(editor_, event);
+        return true;
+    }
+    return false;
+}
+
+// Keys pressed while the editor is open: the editor keeps what edits its text; the grid takes
+// what moves, ends or drops.
+bool TDBGrid::editorKey(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (!ctrl)
+                return false;
+            break;
+        case Qt::Key_Delete:
+            if (!ctrl)
+                return false;
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Insert:
+        case Qt::Key_F2:
+            break;
+        default:
+            return false;
+    }
+    return keyDown(event);
+}
+
+}  // namespace tf
