@@ -206,8 +206,9 @@ TEST_F(RecordCommands, AnotherProgramsChangeIsNeverOverwritten) {
         EXPECT_EQ(file(), c.fileAfter);
         EXPECT_EQ(q->state(), c.deleteIt ? TDataSetState::dsBrowse : TDataSetState::dsEdit);
         EXPECT_EQ(q->recordCount(), 2u);
-        if (!c.deleteIt)
+        if (!c.deleteIt) {
             EXPECT_EQ(shown(*q, "ab"), "mine");
+        }
     }
     // A column we do not write may change meanwhile: both changes are kept.
     std::remove("1234.mdb");

@@ -1,5 +1,7 @@
 #include "dbgrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -74,7 +76,7 @@ TDataSet* TDBGrid::dataSet() const {
 }
 
 int TDBGrid::currentColumn() const {
-    return std::max(0, view_->currentIndex().column());
+    return std::clamp(column_, 0, std::max(0, model_->columnCount() - 1));
 }
 
 TField* TDBGrid::currentField() const {
@@ -106,6 +108,7 @@ void TDBGrid::layOutColumns() {
         return;
     QHeaderView* titles = view_->horizontalHeader();
     TDataSet* ds = dataSet();
+    column_ = 0;
     if (!ds || ds->fieldCount() == 0) {
         titles->resizeSection(0, titles->defaultSectionSize());
         return;
@@ -176,6 +179,7 @@ void TDBGrid::goToColumn(int column) {
     writeEditor();
     const bool wasOpen = editor_ != nullptr;
     closeEditor();
+    column_ = column;
     const int row = ds->recordCount() ? static_cast<int>(ds->recNo()) : 0;
     view_->followTo(model_->index(row, column));
     if (wasOpen || (options_ & dgAlwaysShowEditor))
@@ -187,6 +191,7 @@ void TDBGrid::cellChosen(const QModelIndex& index) {
     TDataSet* ds = dataSet();
     if (!ds || !index.isValid())
         return;
+    column_ = index.column();
     auto row = static_cast<std::ptrdiff_t>(index.row());
     auto current = static_cast<std::ptrdiff_t>(ds->recNo());
     if (row == current)

@@ -101,6 +101,7 @@ private:
     TFont titleFont_;
     TDBGridOptions options_;
     DeleteQuestion askDelete_;
+    int column_ = 0;        // the current column; the view forgets it when its model resets
     bool focused_ = false;  // the focus was in the grid when last seen
     QMetaObject::Connection focusWatch_;
 };

@@ -130,7 +130,8 @@ void TDBGrid::cellClicked(const QModelIndex& index) {
     if (index.row() != static_cast<int>(ds->recNo()))
         ds->moveBy(static_cast<std::ptrdiff_t>(index.row()) -
                    static_cast<std::ptrdiff_t>(ds->recNo()));
-    view_->followTo(model_->index(static_cast<int>(ds->recNo()), index.column()));
+    column_ = index.column();
+    view_->followTo(model_->index(static_cast<int>(ds->recNo()), column_));
     if (options_ & dgAlwaysShowEditor)
         openEditor();
 }

@@ -55,12 +55,21 @@ int GridView::bottomVisibleRow() const {
     return std::min(rows - 1, topVisibleRow() + fullyVisibleRows() - 1);
 }
 
-bool GridView::focusNextPrevChild(bool next) {
-    // Tab and Shift+Tab are the grid's keys; the focus stays here.
-    QKeyEvent key(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab,
-                  next ? Qt::NoModifier : Qt::ShiftModifier);
-    if (keys_)
-        guarded([&] { keys_(&key); });
+bool GridView::event(QEvent* event) {
+    // Tab and Shift+Tab are the grid's keys, taken before Qt would move the focus with them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+bool GridView::focusNextPrevChild(bool) {
+    // Nothing moves the focus out of the grid on its own: not Tab, not a closing editor.
     return true;
 }
 

@@ -41,6 +41,7 @@ public:
     void setCellEditor(QWidget* editor) { editor_ = editor; }
 
 protected:
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,0 +1,437 @@
+// The grid worked as a person works it: real key presses and clicks on the real main window,
+// on a file of our own, with what each one does to the record, the cell editor and the file.
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "data/ado_query.h"
+#include "platform/db/datasource.h"
+#include "platform/forms/edit.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/grid_options.h"
+#include "platform/grid/grid_view.h"
+#include "platform/grid/indicator_header.h"
+#include "tst_form_support.h"
+#include "ui/unit1.h"
+
+using namespace tf;
+using namespace tf::test;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50), n INT);"
+    "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2), ('a3', 'c3', 3);";
+
+// The main window on its own 資料表1, shown, with the focus in the grid on the first cell.
+struct Window {
+    explicit Window(const char* schema = kSchema) : dir(true) {
+        if (schema)
+            test::execSql("1234.mdb", schema);
+        form = std::make_unique<TForm1>(nullptr);
+        form->readDefinition();
+        opening = failures.messages;
+        failures.messages.clear();
+        QVERIFY(showAndActivate(*form));
+        grid().view()->setFocus();
+        QTRY_VERIFY(grid().view()->hasFocus());
+    }
+    TDBGrid& grid() { return *form->DBGrid1; }
+    TADOQuery& query() { return *form->ADOQuery1; }
+    QWidget* focus() { return QApplication::focusWidget(); }
+    // One key at a time, to whatever has the focus then (the editor opens on the way).
+    void keys(const QString& sequence) {
+        for (const QString& key : sequence.split(' ', Qt::SkipEmptyParts))
+            press(key);
+    }
+    void press(const QString& key) {
+        static const std::map<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
+            {"Up", {Qt::Key_Up, {}}},
+            {"Down", {Qt::Key_Down, {}}},
+            {"Left", {Qt::Key_Left, {}}},
+            {"Right", {Qt::Key_Right, {}}},
+            {"Home", {Qt::Key_Home, {}}},
+            {"End", {Qt::Key_End, {}}},
+            {"Tab", {Qt::Key_Tab, {}}},
+            {"BackTab", {Qt::Key_Backtab, Qt::ShiftModifier}},
+            {"Ins", {Qt::Key_Insert, {}}},
+            {"Esc", {Qt::Key_Escape, {}}},
+            {"F2", {Qt::Key_F2, {}}},
+            {"Enter", {Qt::Key_Return, {}}},
+            {"Del", {Qt::Key_Delete, {}}},
+            {"PgDn", {Qt::Key_PageDown, {}}},
+            {"C-Home", {Qt::Key_Home, Qt::ControlModifier}},
+            {"C-End", {Qt::Key_End, Qt::ControlModifier}},
+            {"C-Right", {Qt::Key_Right, Qt::ControlModifier}},
+            {"C-Del", {Qt::Key_Delete, Qt::ControlModifier}},
+        };
+        if (auto it = named.find(key); it != named.end()) {
+            QTest::keyClick(focus(), it->second.first, it->second.second);
+            return;
+        }
+        for (QChar c : key)  // a word: its characters typed one by one
+            QTest::keyClick(focus(), c.toLatin1());
+    }
+    QString file(const char* column = "ab") {
+        return QString::fromStdString(test::queryText(
+            "1234.mdb", std::string("SELECT group_concat(ifnull(") + column +
+                            ", '-'), ',') FROM (SELECT * FROM 資料表1 ORDER BY id)"));
+    }
+    QString editorText() {
+        auto* editor = qobject_cast<QLineEdit*>(grid().view()->cellEditor());
+        return editor ? editor->text() : QString("<closed>");
+    }
+    QAbstractButton* button(const char* name) {
+        return qobject_cast<QAbstractButton*>(childNamed(*form, name));
+    }
+
+    TempDir dir;
+    FailureRecorder failures;
+    std::vector<std::string> opening;
+    std::unique_ptr<TForm1> form;
+};
+
+QString stateName(TDataSetState s) {
+    switch (s) {
+        case TDataSetState::dsInactive:
+            return "closed";
+        case TDataSetState::dsBrowse:
+            return "browse";
+        case TDataSetState::dsEdit:
+            return "edit";
+        case TDataSetState::dsInsert:
+            return "insert";
+    }
+    return {};
+}
+
+}  // namespace
+
+class GridTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keys_data();
+    void keys();
+    void editorTakesOnlyWhatTheFieldTakes_data();
+    void editorTakesOnlyWhatTheFieldTakes();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void theRealQuestionBox();
+    void leavingTheGrid_data();
+    void leavingTheGrid();
+    void insertCommandSurvivesFocusAmongTheControls();
+    void refusedCellTextBlocksTheButtonsClick();
+    void updateStoresAChangedCellOfAnotherColumnWithIt();
+    void clicksMoveThenOpenTheEditor();
+    void closedDatasetIgnoresKeys();
+    void glyphsAndOptions();
+};
+
+// Key presses from the first cell of the first record. The file column is ab in key order.
+void GridTest::keys_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("file");
+
+    const QString stored = "a1,a2,a3";
+    QTest::newRow("Down moves") << "Down"
+                                << "browse" << 1 << 0 << 3 << "<closed>" << stored;
+    QTest::newRow("Down past the last appends") << "C-End Down"
+                                                << "insert" << 3 << 0 << 4 << "<closed>" << stored;
+    QTest::newRow("Down again does nothing") << "C-End Down Down"
+                                             << "insert" << 3 << 0 << 4 << "<closed>" << stored;
+    QTest::newRow("Up drops the untouched new record")
+        << "C-End Down Up"
+        << "browse" << 2 << 0 << 3 << "<closed>" << stored;
+    QTest::newRow("Insert at the current record")
+        << "Down Ins"
+        << "insert" << 1 << 0 << 4 << "<closed>" << stored;
+    QTest::newRow("Esc drops the new record") << "Down Ins Esc"
+                                              << "browse" << 1 << 0 << 3 << "<closed>" << stored;
+    QTest::newRow("typing begins an edit") << "Right x"
+                                           << "edit" << 0 << 1 << 3 << "x" << stored;
+    QTest::newRow("Esc restores the cell, a second Esc drops the changes")
+        << "Right x Esc"
+        << "edit" << 0 << 1 << 3 << "<closed>" << stored;
+    QTest::newRow("second Esc") << "Right x Esc Esc"
+                                << "browse" << 0 << 1 << 3 << "<closed>" << stored;
+    QTest::newRow("Enter writes the field, stores nothing")
+        << "Right x Enter"
+        << "edit" << 0 << 1 << 3 << "<closed>" << stored;
+    // An open editor goes along to the next cell.
+    QTest::newRow("moving stores the change") << "Right x Down"
+                                              << "browse" << 1 << 1 << 3 << "a2"
+                                              << "x,a2,a3";
+    QTest::newRow("F2 opens the editor on the field's text")
+        << "Right F2"
+        << "browse" << 0 << 1 << 3 << "a1" << stored;
+    QTest::newRow("Tab skips the read-only key") << "Tab"
+                                                 << "browse" << 0 << 1 << 3 << "<closed>" << stored;
+    QTest::newRow("Tab past the row's end goes on in the next")
+        << "C-Right Tab"
+        << "browse" << 1 << 1 << 3 << "<closed>" << stored;
+    QTest::newRow("BackTab before the first goes back a row")
+        << "Down Tab BackTab"
+        << "browse" << 0 << 3 << 3 << "<closed>" << stored;
+    QTest::newRow("Tab at the very end appends") << "C-End C-Right Tab"
+                                                 << "insert" << 3 << 1 << 4 << "<closed>" << stored;
+    QTest::newRow("a change then Tab at the end stores it and appends")
+        << "C-End C-Right 9 Tab"
+        << "insert" << 3 << 1 << 4 << "" << stored;
+    QTest::newRow("Home and End are columns") << "End"
+                                              << "browse" << 0 << 3 << 3 << "<closed>" << stored;
+    QTest::newRow("Ctrl+End and Ctrl+Home are records")
+        << "C-End C-Home"
+        << "browse" << 0 << 0 << 3 << "<closed>" << stored;
+    QTest::newRow("PgDn moves by the rows in view, not past the end")
+        << "PgDn"
+        << "browse" << 2 << 0 << 3 << "<closed>" << stored;
+    QTest::newRow("Delete without an editor does nothing")
+        << "Del"
+        << "browse" << 0 << 0 << 3 << "<closed>" << stored;
+    QTest::newRow("Enter closes an open editor") << "Right F2 Enter"
+                                                 << "browse" << 0 << 1 << 3 << "<closed>" << stored;
+}
+
+void GridTest::keys() {
+    QFETCH(QString, keys);
+    QFETCH(QString, state);
+    QFETCH(int, record);
+    QFETCH(int, column);
+    QFETCH(int, records);
+    QFETCH(QString, editor);
+    QFETCH(QString, file);
+
+    Window w;
+    w.keys(keys);
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(stateName(w.query().state()), state);
+    QCOMPARE(static_cast<int>(w.query().recNo()), record);
+    QCOMPARE(w.grid().view()->currentIndex().column(), column);
+    QCOMPARE(static_cast<int>(w.query().recordCount()), records);
+    QCOMPARE(w.editorText(), editor);
+    QCOMPARE(w.file(), file);
+}
+
+void GridTest::editorTakesOnlyWhatTheFieldTakes_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("a text no longer than its size") << "Right abcdefg"
+                                                    << "abcde"
+                                                    << "edit";
+    QTest::newRow("digits only in a number") << "End 1x2"
+                                             << "12"
+                                             << "edit";
+    QTest::newRow("the read-only key takes nothing") << "F2 7"
+                                                     << "1"
+                                                     << "browse";
+}
+
+void GridTest::editorTakesOnlyWhatTheFieldTakes() {
+    QFETCH(QString, keys);
+    QFETCH(QString, editor);
+    QFETCH(QString, state);
+    Window w;
+    w.keys(keys);
+    QCOMPARE(w.editorText(), editor);
+    QCOMPARE(stateName(w.query().state()), state);
+}
+
+void GridTest::deleteAsksFirst_data() {
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("OK deletes") << false << true << 1 << "a2,a3";
+    QTest::newRow("Cancel keeps") << false << false << 1 << "a1,a2,a3";
+    QTest::newRow("nothing to delete, nothing asked") << true << true << 0 << "NULL";
+}
+
+void GridTest::deleteAsksFirst() {
+    QFETCH(bool, empty);
+    QFETCH(bool, answer);
+    QFETCH(int, asked);
+    QFETCH(QString, file);
+    Window w(empty ? "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5))" : kSchema);
+    int questions = 0;
+    w.grid().setDeleteQuestion([&] {
+        ++questions;
+        return answer;
+    });
+    w.keys("C-Del");
+    QCOMPARE(questions, asked);
+    QCOMPARE(w.file(), file);
+    QVERIFY(w.failures.messages.empty());
+}
+
+// The box itself: its caption, icon, text and buttons; Esc answers "Cancel".
+void GridTest::theRealQuestionBox() {
+    Window w;
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultButton;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    w.keys("C-Del");
+    QCOMPARE(caption, QString("Confirm"));
+    QCOMPARE(text, QString("Delete record?"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(defaultButton, QString("OK"));
+    QCOMPARE(w.file(), QString("a1,a2,a3"));
+}
+
+// Focus leaving for Edit1: an untouched new record goes; a changed cell is written and the
+// record stays as it is, stored or not.
+void GridTest::leavingTheGrid_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("ab");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("untouched new record") << "Ins"
+                                          << "browse" << 3 << "a1"
+                                          << "a1,a2,a3";
+    QTest::newRow("new record with a cell changed") << "Ins Right new"
+                                                    << "insert" << 4 << "new"
+                                                    << "a1,a2,a3";
+    QTest::newRow("edited cell") << "Right x"
+                                 << "edit" << 3 << "x"
+                                 << "a1,a2,a3";
+}
+
+void GridTest::leavingTheGrid() {
+    QFETCH(QString, keys);
+    QFETCH(QString, state);
+    QFETCH(int, records);
+    QFETCH(QString, ab);
+    QFETCH(QString, file);
+    Window w;
+    w.keys(keys);
+    QTest::mouseClick(childNamed(*w.form, "Edit1"), Qt::LeftButton);
+    QTRY_VERIFY(childNamed(*w.form, "Edit1")->hasFocus());
+    QCOMPARE(stateName(w.query().state()), state);
+    QCOMPARE(static_cast<int>(w.query().recordCount()), records);
+    QCOMPARE(QString::fromStdString(w.query().fieldByName("ab").displayText()), ab);
+    QCOMPARE(w.file(), file);
+    QCOMPARE(w.editorText(), QString("<closed>"));
+}
+
+// After "insert" the new record waits while the focus moves among the boxes and buttons; the
+// grid taking the focus and losing it drops it.
+void GridTest::insertCommandSurvivesFocusAmongTheControls() {
+    Window w;
+    childNamed(*w.form, "Edit1")->setFocus();
+    QTRY_VERIFY(childNamed(*w.form, "Edit1")->hasFocus());
+    w.button("Button2")->click();
+    QCOMPARE(stateName(w.query().state()), QString("insert"));
+    for (const char* name : {"Edit2", "Button1", "Edit1"}) {
+        childNamed(*w.form, name)->setFocus();
+        QTRY_VERIFY(childNamed(*w.form, name)->hasFocus());
+    }
+    QCOMPARE(stateName(w.query().state()), QString("insert"));
+    w.grid().view()->setFocus();
+    QTRY_VERIFY(w.grid().view()->hasFocus());
+    QCOMPARE(stateName(w.query().state()), QString("insert"));
+    childNamed(*w.form, "Edit1")->setFocus();
+    QTRY_VERIFY(childNamed(*w.form, "Edit1")->hasFocus());
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(static_cast<int>(w.query().recordCount()), 3);
+}
+
+// A cell text the field refuses: leaving fails, the grid keeps the focus, the failure is shown
+// once, and the button that was pressed does not click.
+void GridTest::refusedCellTextBlocksTheButtonsClick() {
+    Window w;
+    w.keys("End 99999999999");
+    QCOMPARE(w.editorText(), QString("99999999999"));
+    w.form->Edit1->setText("pressed");
+    QTest::mouseClick(w.button("Button1"), Qt::LeftButton);
+    QCOMPARE(w.failures.messages.size(), std::size_t(1));
+    QVERIFY(w.grid().view()->isAncestorOf(w.focus()) || w.focus() == w.grid().view());
+    QVERIFY(!w.button("Button1")->hasFocus());
+    QCOMPARE(w.file(), QString("a1,a2,a3"));
+    QCOMPARE(stateName(w.query().state()), QString("edit"));
+}
+
+void GridTest::updateStoresAChangedCellOfAnotherColumnWithIt() {
+    Window w;
+    w.keys("End 7");
+    w.form->Edit1->setText("box");
+    w.form->Edit2->setText("too");
+    QTest::mouseClick(w.button("Button1"), Qt::LeftButton);
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(w.file("ab || '/' || cf || '/' || n"), QString("box/too/7,a2/c2/2,a3/c3/3"));
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+}
+
+void GridTest::clicksMoveThenOpenTheEditor() {
+    Window w;
+    w.keys("Right x");  // a change pending in the first record
+    QWidget* cells = w.grid().view()->viewport();
+    const QRect target = w.grid().view()->visualRect(w.grid().view()->model()->index(2, 2));
+    QTest::mouseClick(cells, Qt::LeftButton, {}, target.center());
+    QCOMPARE(static_cast<int>(w.query().recNo()), 2);
+    QCOMPARE(w.grid().view()->currentIndex().column(), 2);
+    QCOMPARE(w.file(), QString("x,a2,a3"));  // settled on the way
+    QCOMPARE(w.editorText(), QString("<closed>"));
+    QTest::mouseClick(cells, Qt::LeftButton, {}, target.center());
+    QCOMPARE(w.editorText(), QString("c3"));
+}
+
+void GridTest::closedDatasetIgnoresKeys() {
+    Window w(nullptr);
+    QCOMPARE(w.opening.size(), std::size_t(1));
+    w.keys("Down Ins x C-Del Esc");
+    QVERIFY(w.failures.messages.empty());
+    QCOMPARE(stateName(w.query().state()), QString("closed"));
+}
+
+void GridTest::glyphsAndOptions() {
+    // Three different pictures, each with some pixels set and some transparent.
+    QSet<QByteArray> pictures;
+    for (TDataSetState s :
+         {TDataSetState::dsBrowse, TDataSetState::dsEdit, TDataSetState::dsInsert}) {
+        QImage glyph = indicatorGlyph(s).toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!glyph.isNull());
+        int set = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                set += glyph.pixel(x, y) != 0xffffffff;
+        QVERIFY(set > 0 && set < glyph.width() * glyph.height());
+        pictures.insert(
+            QByteArray(reinterpret_cast<const char*>(glyph.constBits()), glyph.sizeInBytes()));
+    }
+    QCOMPARE(pictures.size(), 3);
+    QVERIFY(indicatorGlyph(TDataSetState::dsInactive).isNull());
+
+    for (const char* name : {"ko_KR.UTF-8", "ko", "ko_KR.EUC-KR"})
+        QVERIFY2(isKoreanLocale(name), name);
+    for (const char* name : {"C.UTF-8", "kok_IN", "en_US.UTF-8", ""})
+        QVERIFY2(!isKoreanLocale(name), name);
+    QVERIFY(defaultGridOptions(true) & dgAlwaysShowEditor);
+    QVERIFY(!(defaultGridOptions(false) & dgAlwaysShowEditor));
+    QVERIFY(defaultGridOptions(false) & dgCancelOnExit);
+}
+
+QTEST_MAIN(GridTest)
+#include "tst_grid.moc"
