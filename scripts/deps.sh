@@ -10,7 +10,7 @@ packages=(
   locales
   xvfb xauth openbox wmctrl xdotool imagemagick x11-utils
   dbus-x11 at-spi2-core python3-pyatspi
-  fonts-dejavu-core fonts-wqy-microhei
+  fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
 )
 
 missing=()
@@ -25,15 +25,17 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Locales the locale-dependent tests run under: a decimal point and a decimal comma.
-needed_locales=(en_US.UTF-8 de_DE.UTF-8 zh_TW.UTF-8)
-have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+# Locales the locale-dependent tests run under: a decimal point and a decimal comma, and a
+# code page other than UTF-8 (Big5) for texts that cross from the database to the user.
+needed_locales=("en_US.UTF-8 UTF-8" "de_DE.UTF-8 UTF-8" "zh_TW.UTF-8 UTF-8" "zh_TW.BIG5 BIG5")
+normalise() { tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/'; }
+have=$(locale -a 2>/dev/null | normalise)
 gen=0
-for l in "${needed_locales[@]}"; do
-  key=$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+for entry in "${needed_locales[@]}"; do
+  l=${entry%% *}
+  key=$(normalise <<<"$l")
   if ! grep -qx "$key" <<<"$have"; then
-    grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" >>/etc/locale.gen
-    sed -i "s/^# *$l UTF-8/$l UTF-8/" /etc/locale.gen
+    grep -qx "$entry" /etc/locale.gen 2>/dev/null || echo "$entry" >>/etc/locale.gen
     gen=1
   fi
 done

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
+#include "platform/system/codepage.h"
 #include "platform/system/exception.h"
 #include "platform/system/text.h"
 
@@ -16,11 +19,24 @@ std::int32_t failureCode(int rc) {
 constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
-int check(int rc, sqlite3* db) {
+int check(int rc, sqlite3* db, std::string_view file) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return rc;
-    const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw EOleException(oleErrorText(text ? text : "", failureCode(rc)), failureCode(rc));
+    const char* engine = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // The engine speaks UTF-8 and names tables and columns in it; the user reads the code page.
+    // Cut first: in UTF-8 a trailing space or full stop is never part of a wider character.
+    std::string text = codepage::ansiFromUtf8(oleErrorText(engine ? engine : "", failureCode(rc)));
+    if (!file.empty()) {
+        // The engine's text says neither which file nor why; the user needs both. The reason
+        // comes last, so the error display's closing period follows a word, not a quote.
+        text = "\"" + std::string(file) + "\": " + text;
+        if (int error = db ? sqlite3_system_errno(db) : 0) {
+            char buffer[256];
+            text += ": ";
+            text += ::strerror_r(error, buffer, sizeof buffer);
+        }
+    }
+    throw EOleException(std::move(text), failureCode(rc));
 }
 
 Database openExisting(const std::string& path) {
@@ -34,11 +50,7 @@ Database openExisting(const std::string& path) {
     int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(path.c_str(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
-    if (rc != SQLITE_OK) {
-        // The engine's text does not say which file; the user needs to know.
-        std::string text = oleErrorText(sqlite3_errmsg(raw), failureCode(rc));
-        throw EOleException(text + " \"" + path + "\"", failureCode(rc));
-    }
+    check(rc, db.get(), path);
     sqlite3_extended_result_codes(db.get(), 0);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     return db;

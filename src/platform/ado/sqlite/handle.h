@@ -21,9 +21,11 @@ struct FinalizeStatement {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// Throws an EOleException with the engine's description unless `rc` is one of the codes that
-// mean success (SQLITE_OK, SQLITE_ROW, SQLITE_DONE). Returns `rc` otherwise.
-int check(int rc, sqlite3* db);
+// Throws an EOleException with the engine's description, in the user's code page, unless `rc`
+// is one of the codes that mean success (SQLITE_OK, SQLITE_ROW, SQLITE_DONE). Returns `rc`
+// otherwise. A failure to open `file` (in the user's code page) names it and the system's
+// reason.
+int check(int rc, sqlite3* db, std::string_view file = {});
 
 // Opens an existing file read-write (read-only when the file allows no writing); never
 // creates one.
