@@ -6,13 +6,14 @@
 #include "platform/forms/application.h"
 #include "platform/system/codepage.h"
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
     std::setlocale(LC_ALL, "");
     tf::codepage::initFromLocale();
     // Declared first, so it ends last: the runtime stops after the application object is gone.
     tf::app::DataRuntime runtime;
     {
-        tf::TApplication application(argc, argv);
+        // The program takes no arguments; only its name goes on.
+        tf::TApplication application(argv[0]);
         application.setInitProc([&runtime] { return runtime.start(); });
         tf::app::entryFunction(application);
     }

@@ -1,9 +1,12 @@
 // The start-up order, the exit, and how failures reach the user, run in-process with the real
 // main window against real database files. Boxes are recorded instead of shown.
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -43,6 +46,28 @@ class TNoDefinition : public TForm {
 public:
     using TForm::TForm;
     const char* className() const override { return "TNoDefinition"; }
+};
+
+// Counts the close events a window receives.
+class CloseCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+};
+
+// Counts the windows shown while it watches the application.
+class ShowCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+            ++count;
+        return false;
+    }
 };
 
 // Receives posted events and fails while handling them, as a handler of the program can.
@@ -116,7 +141,9 @@ private slots:
         });
         QCOMPARE(rc, 0);
         QCOMPARE(boxes.size(), std::size_t{1});
-        QCOMPARE(boxes[0].text, std::string("unable to open database file \"1234.mdb\""));
+        // Names the file and ends in a word, so the error display adds its period.
+        QCOMPARE(boxes[0].text, std::string("\"1234.mdb\": unable to open database file: No "
+                                            "such file or directory."));
         QCOMPARE(boxes[0].caption, app().title());
         QCOMPARE(boxes[0].flags, TApplication::kErrorBoxFlags);
         QVERIFY(!boxes[0].windowVisible);
@@ -222,11 +249,29 @@ private slots:
     }
 
     // The one real box: the stop icon, OK only, the title as caption, owned by the hidden
-    // application window, and every other window locked while it is up.
+    // application window, every other window locked while it is up, and the text shown as it
+    // is, markup included.
+    void errorDisplayIsAModalStopBox_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Chinese") << QString::fromUtf8("資料表1") << QString::fromUtf8("資料表1.");
+        QTest::newRow("tags") << "no such table: <b>x</b>"
+                              << "no such table: <b>x</b>.";
+        QTest::newRow("entity and line break") << "a &amp; b<br>c"
+                                               << "a &amp; b<br>c.";
+        QTest::newRow("link") << "<a href=\"x\">here</a>"
+                              << "<a href=\"x\">here</a>.";
+    }
+
     void errorDisplayIsAModalStopBox() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
         app().setMessageBoxHook(nullptr);
         QString seenText;
+        QString seenLabel;
+        Qt::TextFormat seenFormat = Qt::AutoText;
         QString seenTitle;
+        QString seenIconName;
         QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons seenButtons;
         Qt::WindowModality seenModality = Qt::NonModal;
@@ -236,30 +281,93 @@ private slots:
             if (!box)
                 return;
             seenText = box->text();
+            // What the user reads: the label inside the box, as it draws its text.
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                seenFormat = label->textFormat();
+                seenLabel = label->text();
+            }
             seenTitle = box->windowTitle();
+            seenIconName = box->windowIconText();
             seenIcon = box->icon();
             seenButtons = box->standardButtons();
             seenModality = box->windowModality();
             seenParent = box->parentWidget();
             box->button(QMessageBox::Ok)->click();
         });
-        app().showException(Exception("資料表1"));
-        QCOMPARE(seenText, QString::fromUtf8("資料表1."));
+        app().showException(Exception(message.toStdString()));
+        QCOMPARE(seenText, shown);
+        QCOMPARE(seenLabel, shown);
+        QCOMPARE(seenFormat, Qt::PlainText);
         QCOMPARE(seenTitle.toStdString(), app().title());
+        QCOMPARE(seenIconName.toStdString(), app().title());
         QCOMPARE(seenIcon, QMessageBox::Critical);
         QCOMPARE(seenButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seenModality, Qt::ApplicationModal);
         QCOMPARE(seenParent, app().applicationWindow());
+    }
+
+    // A termination signal and the session manager's quit end the program the way the window
+    // manager's close does: the main window gets its close, the loop ends, the exit steps
+    // destroy the window, and the answer is 0.
+    void requestsFromOutsideCloseTheMainWindow_data() {
+        QTest::addColumn<int>("request");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("session manager") << 0;
+    }
+
+    void requestsFromOutsideCloseTheMainWindow() {
+        QFETCH(int, request);
+        test::TempDir dir(true);
+        demo::createDemoDatabase("1234.mdb");
+        CloseCounter closes;
+        bool stillRunning = false;
+        QTimer::singleShot(0, [&] {
+            Form1->window()->installEventFilter(&closes);
+            if (request)
+                ::raise(request);
+            else
+                QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+            // Nothing happens before the loop reads the request.
+            stillRunning = Form1 && Form1->window()->isVisible();
+        });
+        int rc = app::entryFunction(app());
+        QCOMPARE(rc, 0);
+        QVERIFY(stillRunning);
+        QCOMPARE(closes.count, 1);
+        QVERIFY(boxes.empty());
+        QCOMPARE(Form1, nullptr);
+        QVERIFY(!anyWindowVisible());
+    }
+
+    // A request while the start-up box is up ends the box, and the loop never starts.
+    void requestAtStartUpEndsBeforeTheLoop() {
+        test::TempDir dir(true);
+        app().setMessageBoxHook([](const std::string&, const std::string&, unsigned) {
+            ::raise(SIGTERM);
+            QCoreApplication::processEvents();
+        });
+        ShowCounter shows;
+        qApp->installEventFilter(&shows);
+        int rc = app::entryFunction(app());
+        qApp->removeEventFilter(&shows);
+        QCOMPARE(rc, 0);
+        QCOMPARE(Form1, nullptr);
+        QCOMPARE(shows.count, 0);
     }
 };
 
 int main(int argc, char** argv) {
     // As the program does: the runtime ends after the application object.
     app::DataRuntime runtime;
-    TApplication application(argc, argv);
+    TApplication application(argv[0]);
     application.setInitProc([&runtime] { return runtime.start(); });
     TestStartup test;
-    return QTest::qExec(&test, argc, argv);
+    // The test sends itself termination signals; Qt Test would take them for a crash.
+    std::vector<char*> args(argv, argv + argc);
+    char noCrashHandler[] = "-nocrashhandler";
+    args.push_back(noCrashHandler);
+    return QTest::qExec(&test, static_cast<int>(args.size()), args.data());
 }
 
 #include "tst_startup.moc"

@@ -2,19 +2,22 @@
 
 #include <unistd.h>
 
+#include <cassert>
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
-#include <QMessageBox>
 #include <QStyle>
 #include <QWidget>
 
 #include "form.h"
+#include "message_box.h"
 #include "platform/system/codepage.h"
 #include "platform/system/escape.h"
 #include "platform/system/text.h"
 #include "resources.h"
+#include "termination_requests.h"
 
 namespace tf {
 
@@ -24,6 +27,16 @@ class GuardedApplication final : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv, TApplication& owner)
         : QApplication(argc, argv), owner_(owner) {}
+
+    // The session manager ends the session with a quit request: the same close as the window
+    // manager's, so the exit steps run.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Quit) {
+            owner_.requestClose();
+            return true;
+        }
+        return QApplication::event(event);
+    }
 
     bool notify(QObject* receiver, QEvent* event) override {
         try {
@@ -67,21 +80,30 @@ public:
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
-    qt_ = std::make_unique<GuardedApplication>(argc, argv, *this);
+TApplication::TApplication(const char* programName)
+    : TComponent(nullptr), programName_(programName ? programName : "") {
+    qtArgv_[0] = programName_.data();
+    // Windows scale themselves to the screen's resolution when they are built; Qt must not
+    // scale them a second time, so it reports the screen's real resolution instead.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qt_ = std::make_unique<GuardedApplication>(qtArgc_, qtArgv_, *this);
     // The loop ends when the main window closes, never because an error box was the last
     // window on screen.
     QApplication::setQuitOnLastWindowClosed(false);
     title_ = applicationTitleFromPath(executablePath());
+    // Taskbars and window lists group and name the program's windows by the class name.
+    QCoreApplication::setApplicationName(toQString(title_));
     if (auto icon = findResource(QStringLiteral("MAINICON")))
         QApplication::setWindowIcon(QIcon(*icon));
     else
         QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DesktopIcon));
     appWindow_ = std::make_unique<QWidget>();
     appWindow_->setWindowTitle(toQString(title_));
+    appWindow_->setWindowIconText(toQString(title_));
     appWindow_->resize(0, 0);
     g_instance = this;
     setEscapedFailureHandler([this](std::exception_ptr e) { handleException(std::move(e)); });
+    terminationRequests_ = std::make_unique<TerminationRequests>([this] { requestClose(); });
 }
 
 TApplication::~TApplication() {
@@ -89,6 +111,7 @@ TApplication::~TApplication() {
     destroyWindows();
     setEscapedFailureHandler(nullptr);
     g_instance = nullptr;
+    terminationRequests_.reset();
     closeWatcher_.reset();
     appWindow_.reset();
     qt_.reset();
@@ -109,13 +132,21 @@ TForm* TApplication::adoptForm(std::unique_ptr<TForm> form) {
 
 void TApplication::loadForm(TForm* form) {
     form->readDefinition();
-    if (!mainForm_)
+    if (!mainForm_) {
         mainForm_ = form;
+        // What a taskbar shows for the program's button.
+        form->window()->setWindowIconText(toQString(title_));
+    }
 }
 
 void TApplication::run() {
     if (!mainForm_)
         return;
+    if (closeRequested_) {
+        // Asked to end before it began: the loop ends at once, with its exit step.
+        destroyWindows();
+        return;
+    }
     QWidget* window = mainForm_->window();
     closeWatcher_ = std::make_unique<CloseWatcher>();
     window->installEventFilter(closeWatcher_.get());
@@ -132,6 +163,16 @@ void TApplication::run() {
     }
     QApplication::exec();
     destroyWindows();
+}
+
+void TApplication::requestClose() {
+    if (closeWatcher_ && mainForm_) {
+        mainForm_->window()->close();
+        return;
+    }
+    // Not running yet: a box that is up at start-up ends, and the loop will not start.
+    closeRequested_ = true;
+    QCoreApplication::exit(0);
 }
 
 void TApplication::destroyWindows() {
@@ -164,11 +205,10 @@ void TApplication::messageBox(const std::string& text, const std::string& captio
         messageBoxHook_(caption, text, flags);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, toQString(caption), toQString(text), QMessageBox::Ok,
-                    appWindow_.get());
-    // Every other window of the program takes no input while the box is up.
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    // The only box of the program: OK with the stop icon.
+    assert(flags == kErrorBoxFlags);
+    showMessageBox(appWindow_.get(), QMessageBox::Critical, toQString(caption), toQString(text),
+                   QMessageBox::Ok, toQString(title_));
 }
 
 }  // namespace tf

@@ -18,6 +18,7 @@ namespace tf {
 
 class TForm;
 class GuardedApplication;
+class TerminationRequests;
 
 // Show commands a launcher may pass.
 enum ShowCommand : int {
@@ -32,8 +33,10 @@ class TApplication : public TComponent {
 public:
     // Makes the application object: the Qt application, the title from the executable's file
     // name, the icon, and the hidden application window. It takes over "handle an escaped
-    // failure" for the whole program.
-    TApplication(int& argc, char** argv);
+    // failure" for the whole program. The program takes no arguments: Qt gets only the
+    // program's name, so no option on the command line changes the window or the platform
+    // (the environment still does).
+    explicit TApplication(const char* programName);
     ~TApplication() override;
 
     static TApplication* instance();
@@ -67,6 +70,10 @@ public:
     // closes, then destroys the windows this object owns.
     void run();
 
+    // The end of the session, a termination signal or the session manager: the same close as
+    // the window manager's. Before the loop runs, the loop is not entered at all.
+    void requestClose();
+
     // The show command the launcher passed; SW_SHOWDEFAULT unless set.
     int showCommand() const { return showCommand_; }
     void setShowCommand(int command) { showCommand_ = command; }
@@ -90,13 +97,19 @@ private:
     void messageBox(const std::string& text, const std::string& caption, unsigned flags);
     void destroyWindows();
 
+    // Qt keeps referring to the arguments it was given, so they live as long as it does.
+    std::string programName_;
+    int qtArgc_ = 1;
+    char* qtArgv_[2] = {nullptr, nullptr};
     std::unique_ptr<GuardedApplication> qt_;
+    std::unique_ptr<TerminationRequests> terminationRequests_;
     std::unique_ptr<QWidget> appWindow_;
     std::unique_ptr<QObject> closeWatcher_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     std::function<bool()> initProc_;
     bool runtimeReady_ = false;
+    bool closeRequested_ = false;
     int showCommand_ = SW_SHOWDEFAULT;
     MessageBoxHook messageBoxHook_;
 };
