@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -65,6 +67,8 @@ private slots:
     void controls_data();
     void controls();
     void controlsShowTheirTextsAndStartEmpty();
+    void labelsShowTheirWholeCaption_data();
+    void labelsShowTheirWholeCaption();
     void gridShowsTheQueryAfterCompletion();
     void gridTitlesFollowTheWindowFont();
     void gridHasOneEmptyColumnWhenTheQueryFails();
@@ -128,6 +132,53 @@ void FormWindowTest::controls() {
                            8);  // the height follows the font
     QCOMPARE(widget->geometry(), expected);
     QCOMPARE(widget->font(), w.form->window()->font());
+}
+
+void FormWindowTest::labelsShowTheirWholeCaption_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("width");
+    QTest::newRow("Label1") << "Label1"
+                            << "ab" << 12;
+    QTest::newRow("Label2") << "Label2"
+                            << "cf" << 9;
+}
+
+// The labels do not size themselves: the caption, drawn without any limit in the label's font
+// and colours, must fit the stored width, and the label must show exactly that picture.
+void FormWindowTest::labelsShowTheirWholeCaption() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(int, width);
+    MainWindow w;
+    // At 96 dpi the window's font measures as designed, so nothing is scaled.
+    QCOMPARE(w.form->measuredTextHeight(), 13);
+    QWidget* label = childNamed(*w.form, qPrintable(name));
+    QCOMPARE(label->size(), QSize(width, 13));
+
+    const QColor paper = label->palette().color(QPalette::Window);
+    QImage free(width + 16, 13, QImage::Format_RGB32);
+    free.fill(paper);
+    {
+        QPainter painter(&free);
+        painter.setFont(label->font());
+        painter.setPen(label->palette().color(QPalette::WindowText));
+        painter.drawText(free.rect(), Qt::AlignLeft | Qt::AlignTop, caption);
+    }
+    int inkRight = -1;
+    for (int y = 0; y < free.height(); ++y)
+        for (int x = 0; x < free.width(); ++x)
+            if (free.pixel(x, y) != paper.rgb())
+                inkRight = std::max(inkRight, x);
+    QVERIFY2(inkRight >= 0, "the caption draws nothing");
+    QVERIFY2(inkRight < width, qPrintable(QStringLiteral("the caption needs %1 pixels, the label "
+                                                         "has %2")
+                                              .arg(inkRight + 1)
+                                              .arg(width)));
+
+    QImage shown = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(width, 13));
+    QCOMPARE(shown, free.copy(0, 0, width, 13));
 }
 
 void FormWindowTest::controlsShowTheirTextsAndStartEmpty() {

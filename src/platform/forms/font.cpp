@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 
 #include "platform/system/codepage.h"
+#include "platform/system/text.h"
 
 namespace tf {
 namespace {
@@ -13,6 +14,30 @@ constexpr std::string_view kStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fs
 
 bool hasStyle(const std::vector<std::string>& style, std::string_view member) {
     return std::find(style.begin(), style.end(), member) != style.end();
+}
+
+// Faces of window definitions that Linux desktops lack, and the face drawn in their place: one
+// whose captions fit the widths stored for them and whose "0" is as high as stored (13 pixels
+// at 11), so a window made for them keeps its layout. Left to fontconfig, the stored face falls
+// back to a wider one that cuts short captions off.
+struct Substitute {
+    std::string_view stored;
+    const char* drawn;
+};
+constexpr Substitute kSubstitutes[] = {
+    {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"},
+    {"MS Shell Dlg", "Liberation Sans"},
+    {"MS Shell Dlg 2", "Liberation Sans"},
+};
+
+// The stored face first, so a system that has it draws it; then the substitute.
+QStringList families(const std::string& name) {
+    QStringList out{QString::fromStdU16String(codepage::utf16FromAnsi(name))};
+    for (const Substitute& s : kSubstitutes)
+        if (equalsIgnoringAsciiCase(s.stored, name))
+            out.append(QString::fromLatin1(s.drawn));
+    return out;
 }
 }  // namespace
 
@@ -59,7 +84,8 @@ bool TFont::setStored(std::string_view sub, const StoredValue& value) {
 }
 
 QFont TFont::toQFont() const {
-    QFont font(QString::fromStdU16String(codepage::utf16FromAnsi(name)));
+    QFont font;
+    font.setFamilies(families(name));
     font.setBold(hasStyle(style, "fsBold"));
     font.setItalic(hasStyle(style, "fsItalic"));
     font.setUnderline(hasStyle(style, "fsUnderline"));
