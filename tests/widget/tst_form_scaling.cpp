@@ -112,7 +112,7 @@ void FormScalingTest::controlsFollowTheTextHeight() {
         int width = scale(d.rect.left() + d.rect.width(), h, 13) - left;
         int height = scale(d.rect.top() + d.rect.height(), h, 13) - top;
         if (qobject_cast<QLineEdit*>(w))
-            height = QFontMetrics(w->font()).height() + 8;  // text boxes keep their font's height
+            height = h + 8;  // text boxes keep their font's height
         QCOMPARE(w->geometry(), QRect(left, top, width, height));
         extent = extent.expandedTo(QSize(left + width, top + height));
     }

@@ -128,8 +128,7 @@ void FormWindowTest::controls() {
     QCOMPARE(widget->parentWidget(), w.form->clientArea());
     QRect expected = scaled(design, w.form->measuredTextHeight());
     if (qobject_cast<QLineEdit*>(widget))
-        expected.setHeight(QFontMetrics(widget->font()).height() +
-                           8);  // the height follows the font
+        expected.setHeight(w.form->measuredTextHeight() + 8);  // the height follows the font
     QCOMPARE(widget->geometry(), expected);
     QCOMPARE(widget->font(), w.form->window()->font());
 }

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include <QFontMetrics>
 #include <QLineEdit>
 
+#include "font.h"
 #include "qt_text.h"
 
 namespace tf {
@@ -48,7 +48,7 @@ void TEdit::setAutoSize(bool on) {
 }
 
 int TEdit::heightFromFont() const {
-    return QFontMetrics(edit_->font()).height() + kBorderUnits * kBorderHeight;
+    return cellHeight(edit_->font()) + kBorderUnits * kBorderHeight;
 }
 
 void TEdit::nameChanged() {

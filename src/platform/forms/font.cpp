@@ -102,4 +102,8 @@ QFont TFont::toQFont() const {
     return font;
 }
 
+int cellHeight(const QFont& font) {
+    return QFontMetrics(font).size(Qt::TextSingleLine, QStringLiteral("0")).height();
+}
+
 }  // namespace tf

@@ -30,4 +30,9 @@ struct TFont {
     friend bool operator==(const TFont&, const TFont&) = default;
 };
 
+// The height of a line of text in `font`, as the screen draws "0": the measure that scaling
+// compares with the stored text height, and that a text box's height is built on, so that the
+// two agree.
+int cellHeight(const QFont& font);
+
 }  // namespace tf

@@ -178,7 +178,7 @@ void TForm::applyPalette() {
 }
 
 int TForm::measuredTextHeight() const {
-    return QFontMetrics(window_->font()).size(Qt::TextSingleLine, QStringLiteral("0")).height();
+    return cellHeight(window_->font());
 }
 
 void TForm::scaleAtCreation() {
