@@ -326,9 +326,12 @@ private slots:
             Form1->window()->installEventFilter(&closes);
             if (request)
                 ::raise(request);
-            else
-                QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
-            // Nothing happens before the loop reads the request.
+            else {
+                // As the session manager's end of the session arrives.
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(qApp, &quit);
+            }
+            // Closing only ends the loop: the window stays up until the exit steps.
             stillRunning = Form1 && Form1->window()->isVisible();
         });
         int rc = app::entryFunction(app());
