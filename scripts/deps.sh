@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
-  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils
+  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils x11-xserver-utils
   dbus-x11 at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
 )

@@ -1,13 +1,19 @@
 # Sourced helpers: a virtual X display with a small window manager, for running the real
 # program where there is no screen. Everything started here stops when the caller exits.
 
+# xsession_start [DPI]: the screen announces DPI pixels per inch (Xft.dpi, as desktops set it),
+# 96 unless given. The program meets the same surroundings whatever the caller's desktop has:
+# the X platform, no scaling of Qt's own, and a D-Bus session of its own.
 xsession_start() {
-  # The program under test runs on this X server and nowhere else, at the screen's own scale,
-  # whatever the caller's desktop has set.
-  unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
-    QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_SCALE_FACTOR_ROUNDING_POLICY GDK_SCALE
+  local dpi=${1:-96}
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_FONT_DPI QT_USE_PHYSICAL_DPI \
+    QT_ENABLE_HIGHDPI_SCALING QT_SCALE_FACTOR_ROUNDING_POLICY GDK_SCALE SESSION_MANAGER
+  local v
+  for v in $(compgen -e); do
+    [[ $v == QT_*SCALE* ]] && unset "$v"
+  done
   export QT_QPA_PLATFORM=xcb
-  # A bus of its own is started by the tests that need one; never talk to the caller's.
+  # Never talk to the caller's bus: the session starts its own below.
   unset DBUS_SESSION_BUS_ADDRESS
   # Qt wants a private runtime folder; a machine without a login session has none.
   if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
@@ -18,7 +24,7 @@ xsession_start() {
   local n
   for n in $(seq 90 140); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 -dpi "$dpi" -nolisten tcp -noreset >/dev/null 2>&1 &
     XSESSION_XVFB=$!
     export DISPLAY=":$n"
     local i
@@ -27,6 +33,10 @@ xsession_start() {
       sleep 0.1
     done
     if xdpyinfo >/dev/null 2>&1; then
+      xrdb -nocpp -merge <<<"Xft.dpi: $dpi"
+      eval "$(dbus-launch --sh-syntax)"
+      export DBUS_SESSION_BUS_ADDRESS
+      XSESSION_DBUS=$DBUS_SESSION_BUS_PID
       openbox >/dev/null 2>&1 &
       XSESSION_WM=$!
       for i in $(seq 1 50); do
@@ -43,6 +53,7 @@ xsession_start() {
 }
 
 xsession_stop() {
+  [[ -n "${XSESSION_DBUS:-}" ]] && kill "$XSESSION_DBUS" 2>/dev/null || true
   [[ -n "${XSESSION_WM:-}" ]] && kill "$XSESSION_WM" 2>/dev/null || true
   [[ -n "${XSESSION_XVFB:-}" ]] && kill "$XSESSION_XVFB" 2>/dev/null || true
 }
@@ -66,4 +77,28 @@ xsession_screenshot() {
   if [[ -z "$id" ]] || ! import -window "$id" -frame "$2" 2>/dev/null; then
     import -window root "$2"
   fi
+}
+
+# The outer rectangle of a window, "x y width height": the client's place and size with the
+# frame the window manager reports; "no frame yet" before it has one.
+xsession_outer() {
+  local x y w h extents l r t b
+  read -r x y w h < <(xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  [[ -n "$extents" ]] || { echo "no frame yet"; return; }
+  IFS=, read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Waits up to 10 seconds for window $1's outer rectangle to become "$2". The frame arrives after
+# the window is mapped, and the window answers it with a new client size.
+xsession_wait_outer() {
+  local i
+  for i in $(seq 1 100); do
+    [[ $(xsession_outer "$1") == "$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
 }

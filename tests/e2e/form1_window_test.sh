@@ -19,7 +19,6 @@ app=""
 cleanup() {
   [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
   [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
-  [[ -n "${DBUS_SESSION_BUS_PID:-}" ]] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
   xsession_stop
   rm -rf "$work"
 }
@@ -30,9 +29,7 @@ titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
 
 "$make_db" 1234.mdb >/dev/null
 
-# The accessibility bus, as a screen reader's desktop has it.
-eval "$(dbus-launch --sh-syntax)"
-export DBUS_SESSION_BUS_ADDRESS
+# The accessibility bus, as a screen reader's desktop has it, on the session's own D-Bus.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 bus_pid=$!
 
@@ -44,27 +41,8 @@ xsession_wait_window Form1 || fail "no window captioned Form1"
 titles | grep -qx tableform && fail "an error box came up"
 id=$(xdotool search --name '^Form1$' | head -1)
 
-# The outer rectangle: the client's place and size with the frame the window manager reports.
-outer() {
-  local x y w h extents l r t b
-  read -r x y w h < <(xwininfo -id "$id" | awk '
-    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}')
-  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-  [[ -n "$extents" ]] || { echo "no frame yet"; return; }
-  IFS=, read -r l r t b <<<"$extents"
-  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
-}
-# Waits up to 10 seconds for the outer rectangle to become "$1".
-wait_outer() {
-  for _ in $(seq 1 100); do
-    [[ $(outer) == "$1" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# The frame arrives after the window is mapped, and the window answers it with a new client
-# size.
+outer() { xsession_outer "$id"; }
+wait_outer() { xsession_wait_outer "$id" "$1"; }
 wait_outer "227 130 544 375" || fail "outer rectangle is $(outer), not 227 130 544 375"
 
 xsession_screenshot Form1 "$artifacts/form1.png"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real program on screens of 96 and 144 pixels per inch, as a desktop announces them: the
+# window keeps its stored place and outer size, its controls and fonts follow the text height of
+# its font at that resolution, and scroll bars come when the controls no longer fit.
+# Arguments: the program, the demo-database maker, the directory for artifacts.
+set -euo pipefail
+exe=$1
+make_db=$2
+artifacts=${3:-/tmp}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$artifacts"
+source "$root/scripts/xsession.sh"
+
+work=$(mktemp -d)
+bus_pid=""
+app=""
+cleanup() {
+  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
+  [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
+  xsession_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+"$make_db" 1234.mdb >/dev/null
+
+# dpi | Button1's bounds | Label2's bounds | the window's scroll bars shown. At 144 dpi the font
+# of 11 pixels becomes 17 (11 * 144 / 96, rounded), whose "0" is 19 pixels high, so every edge
+# is multiplied by 19 and divided by 13; the controls then reach past the client area.
+cases=(
+  "96|152 248 75 25|304 48 9 13|0"
+  "144|222 362 110 37|444 70 13 19|2"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r dpi button label bars <<<"$case"
+  xsession_start "$dpi"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  bus_pid=$!
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
+  app=$!
+  xsession_wait_window Form1 || fail "$dpi dpi: no window captioned Form1"
+  id=$(xdotool search --name '^Form1$' | head -1)
+  xsession_wait_outer "$id" "227 130 544 375" ||
+    fail "$dpi dpi: outer rectangle is $(xsession_outer "$id"), not 227 130 544 375"
+  xsession_screenshot Form1 "$artifacts/form1-${dpi}dpi.png"
+
+  /usr/bin/python3 "$here/form1_geometry.py" >"geometry-$dpi.txt" || fail "$dpi dpi: no controls"
+  grep -qx "push button|update|$button" "geometry-$dpi.txt" ||
+    fail "$dpi dpi: update is $(grep '|update|' "geometry-$dpi.txt"), not $button"
+  grep -qx "label|cf|$label" "geometry-$dpi.txt" ||
+    fail "$dpi dpi: cf is $(grep '^label|cf|' "geometry-$dpi.txt"), not $label"
+  shown=$(grep -c '^scroll bar|' "geometry-$dpi.txt" || true)
+  [[ $shown -eq $bars ]] || fail "$dpi dpi: $shown scroll bars shown, not $bars"
+
+  wmctrl -c Form1
+  rc=0
+  wait "$app" || rc=$?
+  app=""
+  [[ $rc -eq 0 ]] || fail "$dpi dpi: exit code $rc"
+  kill "$bus_pid" 2>/dev/null || true
+  bus_pid=""
+  xsession_stop
+  echo "ok: $dpi dpi: outer 227 130 544 375, update at $button, cf at $label, $bars scroll bars"
+done
