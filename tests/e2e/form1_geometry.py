@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Prints the main window's controls as assistive technology places them, one per line:
 "ROLE|NAME|x y width height" in pixels from the window's client area. The window's own scroll
-bars are listed while they are shown (role "scroll bar"); the grid is listed but not entered,
-except for its first column title ("grid title|NAME|..."), which tells the grid's direction.
+bars are listed while they are shown (role "scroll bar"); the grid is listed but not entered.
 Waits up to 60 seconds for the program "tableform" (or the name given) to show Form1.
 """
 import sys
@@ -43,12 +42,6 @@ def walk(acc, depth=0):
         role = child.getRoleName()
         if child.getRole() == pyatspi.ROLE_TABLE:
             print(line(role, child))
-            headers = [h for h in children(child)
-                       if h is not None and h.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
-            if headers:
-                first = min(headers, key=lambda h: h.queryComponent().getPosition(
-                    pyatspi.WINDOW_COORDS)[0])
-                print(line("grid title", first))
             continue
         if child.getRole() != pyatspi.ROLE_FILLER:
             print(line(role, child))
