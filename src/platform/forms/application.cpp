@@ -83,8 +83,8 @@ public:
 TApplication::TApplication(const char* programName)
     : TComponent(nullptr), programName_(programName ? programName : "") {
     qtArgv_[0] = programName_.data();
-    // Windows scale themselves to the screen's resolution when they are built; Qt must not
-    // scale them a second time, so it reports the screen's real resolution instead.
+    // A form scales itself to the screen's resolution when it is built; Qt must not scale it a
+    // second time, so Qt reports the screen's real resolution instead of scaling.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qt_ = std::make_unique<GuardedApplication>(qtArgc_, qtArgv_, *this);
     // The loop ends when the main window closes, never because an error box was the last
