@@ -231,7 +231,7 @@ struct BadInput {
 
 const BadInput kBadInputs[] = {
     {"missing file", [](const std::string&) {}, "select * from 資料表1",
-     "unable to open database file \"1234.mdb\""},
+     "\"1234.mdb\": unable to open database file: No such file or directory"},
     {"not a database", [](const std::string& p) { test::writeBytes(p, std::string(4096, 'x')); },
      "select * from 資料表1", "file is not a database"},
     {"desktop database of another engine",

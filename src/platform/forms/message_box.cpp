@@ -1,16 +1,32 @@
 #include "message_box.h"
 
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
 namespace tf {
 
 QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon icon,
                                            const QString& caption, const QString& text,
                                            QMessageBox::StandardButtons buttons,
-                                           const QString& iconName) {
+                                           const QString& iconName, BoxPlace place) {
     QMessageBox box(icon, caption, text, buttons, owner);
     // Qt would guess rich text from a tag in the message and hide it.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowIconText(iconName);
+    for (QAbstractButton* b : box.buttons()) {
+        const QMessageBox::ButtonRole role = box.buttonRole(b);
+        if (role == QMessageBox::AcceptRole && !box.defaultButton())
+            box.setDefaultButton(qobject_cast<QPushButton*>(b));
+        if (role == QMessageBox::RejectRole && !box.escapeButton())
+            box.setEscapeButton(b);
+    }
+    if (place == BoxPlace::ScreenCentre) {
+        box.adjustSize();
+        if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+            box.move(screen->geometry().center() - box.rect().center());
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -7,11 +7,15 @@
 
 namespace tf {
 
+enum class BoxPlace { Owner, ScreenCentre };
+
 // Shows a modal box owned by `owner` and returns the button the user chose. Every other window
-// of the program takes no input while it is up.
+// of the program takes no input while it is up. The first accepting button is the default, a
+// rejecting one answers Esc and the close box.
 QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon icon,
                                            const QString& caption, const QString& text,
                                            QMessageBox::StandardButtons buttons,
-                                           const QString& iconName);
+                                           const QString& iconName,
+                                           BoxPlace place = BoxPlace::Owner);
 
 }  // namespace tf

@@ -1,10 +1,7 @@
 // The cell editor, clicks on cells, leaving the grid and the delete confirmation.
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QScreen>
 
 #include "cell_editor.h"
 #include "dataset_model.h"
@@ -14,6 +11,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field_display.h"
 #include "platform/forms/guard.h"
+#include "platform/forms/message_box.h"
 #include "platform/forms/qt_text.h"
 
 namespace tf {
@@ -179,19 +177,10 @@ bool TDBGrid::confirmDelete() {
         return true;
     if (askDelete_)
         return askDelete_();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    QStringLiteral("Delete record?"), QMessageBox::NoButton, view_->window());
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(cancel);
-    // Centred on the screen, not on the window.
-    box.adjustSize();
-    if (QScreen* screen = view_->screen())
-        box.move(screen->geometry().center() - box.rect().center());
-    box.exec();
-    return box.clickedButton() == ok;
+    return showMessageBox(view_->window(), QMessageBox::Question, QStringLiteral("Confirm"),
+                          QStringLiteral("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel,
+                          QCoreApplication::applicationName(),
+                          BoxPlace::ScreenCentre) == QMessageBox::Ok;
 }
 
 }  // namespace tf
