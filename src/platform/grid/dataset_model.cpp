@@ -110,10 +110,10 @@ void DataSetModel::dataEvent(DataEvent event, const TField*) {
                 recordChangedListener_();
             break;
         case DataEvent::StateChanged:
-            emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+            indicatorChanged();
             break;
         case DataEvent::Scrolled:
-            emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+            indicatorChanged();
             currentRecordChanged();
             if (recordChangedListener_)
                 recordChangedListener_();
@@ -123,6 +123,18 @@ void DataSetModel::dataEvent(DataEvent event, const TField*) {
                 updateRecordListener_();
             break;
     }
+}
+
+// The indicator cells that changed: the current record's, and the one that was current before.
+// Only these two: telling the view about every row would cost as much as the table is long.
+void DataSetModel::indicatorChanged() {
+    TDataSet* ds = activeDataSet();
+    const int rows = rowCount();
+    const int now = ds ? static_cast<int>(ds->recNo()) : -1;
+    for (int row : {indicatorRow_, now})
+        if (row >= 0 && row < rows)
+            emit headerDataChanged(Qt::Vertical, row, row);
+    indicatorRow_ = now;
 }
 
 void DataSetModel::reset() {

@@ -53,8 +53,10 @@ public:
 private:
     void reset();
     void currentRecordChanged();
+    void indicatorChanged();
 
     TDataSource* source_ = nullptr;
+    int indicatorRow_ = -1;
     std::function<void()> currentRecordListener_;
     std::function<void()> layoutListener_;
     std::function<void()> updateRecordListener_;

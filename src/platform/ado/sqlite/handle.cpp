@@ -29,7 +29,10 @@ int check(int rc, sqlite3* db, std::string_view file) {
     if (!file.empty()) {
         // The engine's text says neither which file nor why; the user needs both. The reason
         // comes last, so the error display's closing period follows a word, not a quote.
-        text = "\"" + std::string(file) + "\": " + text;
+        // Appended piece by piece: GCC 12 warns falsely about a "..." + string chain here.
+        std::string named(1, '"');
+        named.append(file).append("\": ").append(text);
+        text = std::move(named);
         if (int error = db ? sqlite3_system_errno(db) : 0) {
             char buffer[256];
             text += ": ";
