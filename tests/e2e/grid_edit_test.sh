@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The grid worked by keyboard in the real program on a real X server: the focus reaches the grid
+# by Tab, a cell is typed into, the record is left by Down, and the file holds the new value at
+# once. Another program's view of the file is the proof. Keeps a screenshot of the grid with
+# the record being edited, its indicator showing the edit glyph.
+# Arguments: the program, the demo-database maker, the directory for artifacts.
+set -euo pipefail
+exe=$1
+make_db=$2
+artifacts=${3:-/tmp}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$artifacts"
+source "$root/scripts/xsession.sh"
+xsession_start
+
+work=$(mktemp -d)
+app=""
+cleanup() {
+  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
+  xsession_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
+ab_of() {
+  sqlite3 -readonly -cmd ".timeout 2000" 1234.mdb "SELECT ab FROM 資料表1 WHERE id = $1" 2>/dev/null || true
+}
+
+"$make_db" 1234.mdb >/dev/null
+before=$(ab_of 1)
+
+"$exe" &
+app=$!
+xsession_wait_window Form1 || fail "no window captioned Form1"
+id=$(xdotool search --name '^Form1$' | head -1)
+xdotool windowactivate --sync "$id"
+
+# Edit1, Edit2, update, then the grid; on its first record, the ab column.
+xdotool key --delay 60 Tab Tab Tab Right
+xdotool type --delay 60 "kbd"
+sleep 0.5
+xsession_screenshot Form1 "$artifacts/grid-editing.png"
+[[ $(ab_of 1) == "$before" ]] || fail "the cell reached the file before the record was left"
+xdotool key --delay 60 Down
+
+stored=""
+for _ in $(seq 1 50); do
+  stored=$(ab_of 1)
+  [[ $stored == kbd ]] && break
+  sleep 0.1
+done
+[[ $stored == kbd ]] || fail "the file holds '$stored' for the edited record, not 'kbd'"
+titles | grep -qx tableform && fail "an error box came up"
+
+wmctrl -c Form1
+rc=0
+wait "$app" || rc=$?
+app=""
+[[ $rc -eq 0 ]] || fail "exit code $rc"
+echo "ok: a cell typed in the grid and the record left by Down is in the file at once"
