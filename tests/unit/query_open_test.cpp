@@ -233,14 +233,26 @@ const BadInput kBadInputs[] = {
     {"missing file", [](const std::string&) {}, "select * from 資料表1",
      "\"1234.mdb\": unable to open database file: No such file or directory"},
     {"not a database", [](const std::string& p) { test::writeBytes(p, std::string(4096, 'x')); },
-     "select * from 資料表1", "file is not a database"},
+     "select * from 資料表1", "\"1234.mdb\" is not an SQLite 3 database file"},
+    {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+     "select * from 資料表1", "\"1234.mdb\" is a folder, not a database file"},
+    {"empty file", [](const std::string& p) { test::writeBytes(p, ""); }, "select * from 資料表1",
+     "no such table: 資料表1"},
+    {"truncated database",
+     [](const std::string& p) {
+         demo::createDemoDatabase(p);
+         test::writeBytes(p, test::readBytes(p).substr(0, 1500));
+     },
+     "select * from 資料表1", "database disk image is malformed"},
     {"desktop database of another engine",
      [](const std::string& p) {
          std::string bytes(4096, '\0');
          bytes.replace(4, 15, "Standard Jet DB");
          test::writeBytes(p, bytes);
      },
-     "select * from 資料表1", "file is not a database"},
+     "select * from 資料表1",
+     "\"1234.mdb\" is in an older desktop-database format, which this program does not read; "
+     "convert it to an SQLite 3 database first"},
     {"corrupt database",
      [](const std::string& p) {
          demo::createDemoDatabase(p);
@@ -264,7 +276,8 @@ TEST_P(QueryOpenFailure, IsHandedOnOnceAndLeavesTheFileAlone) {
     const std::string path = dir.file("1234.mdb");
     GetParam().prepare(path);
     const bool existed = std::filesystem::exists(path);
-    const std::string before = existed ? test::readBytes(path) : std::string();
+    const bool file = std::filesystem::is_regular_file(path);
+    const std::string before = file ? test::readBytes(path) : std::string();
 
     std::vector<std::string> sql;
     if (*GetParam().sql)
@@ -276,7 +289,7 @@ TEST_P(QueryOpenFailure, IsHandedOnOnceAndLeavesTheFileAlone) {
     EXPECT_FALSE(q->active());
     EXPECT_EQ(q->fieldCount(), 0u);
     EXPECT_EQ(std::filesystem::exists(path), existed);
-    if (existed) {
+    if (file) {
         EXPECT_EQ(test::readBytes(path), before);
     }
     // The closed query refuses every operation with the dataset's name.

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include <cstring>
 
 #include "platform/system/codepage.h"
@@ -42,7 +44,35 @@ int check(int rc, sqlite3* db, std::string_view file) {
     throw EOleException(std::move(text), failureCode(rc));
 }
 
+// The engine reads any file as a database and only later says "file is not a database", or,
+// for a folder, that it cannot open it: neither tells a person what is wrong. The first bytes
+// and the kind of file do.
+void requireDatabaseFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return;  // missing: the engine's own refusal names the reason
+    const std::string name = "\"" + path + "\"";
+    if (S_ISDIR(st.st_mode))
+        throw EOleException(name + " is a folder, not a database file",
+                            failureCode(SQLITE_CANTOPEN));
+    std::ifstream in(path, std::ios::binary);
+    char header[32] = {};
+    in.read(header, sizeof header);
+    const std::string_view first(header, static_cast<std::size_t>(in.gcount()));
+    // An empty file is an empty database to the engine, and so it is here.
+    if (first.empty() || first.starts_with(std::string_view("SQLite format 3\0", 16)))
+        return;
+    if (first.size() >= 19 &&
+        (first.substr(4, 15) == "Standard Jet DB" || first.substr(4, 15) == "Standard ACE DB"))
+        throw EOleException(name +
+                                " is in an older desktop-database format, which this program "
+                                "does not read; convert it to an SQLite 3 database first",
+                            failureCode(SQLITE_NOTADB));
+    throw EOleException(name + " is not an SQLite 3 database file", failureCode(SQLITE_NOTADB));
+}
+
 Database openExisting(const std::string& path) {
+    requireDatabaseFile(path);
     sqlite3* raw = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
     // No SQLITE_OPEN_URI: the name is a plain file name, whatever it looks like.
