@@ -197,14 +197,16 @@ private slots:
         FailingObject target;
         int handled = 0;
         int rc = runProgram([&] {
+            // A sent event stays the sender's; one on the stack is enough.
+            QEvent event(QEvent::User);
             target.failure = [] { throw EAbort("quiet"); };
-            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+            QCoreApplication::sendEvent(&target, &event);
             target.failure = [] { throw EDatabaseError("ADOQuery1: Field 'cf' not found"); };
-            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+            QCoreApplication::sendEvent(&target, &event);
             target.failure = [] { throw std::logic_error("internal"); };
-            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+            QCoreApplication::sendEvent(&target, &event);
             target.failure = [&] { ++handled; };
-            QCoreApplication::sendEvent(&target, new QEvent(QEvent::User));
+            QCoreApplication::sendEvent(&target, &event);
         });
         QCOMPARE(rc, 0);
         QCOMPARE(handled, 1);
