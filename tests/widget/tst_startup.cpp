@@ -19,6 +19,7 @@
 #include "demo_database.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
+#include "platform/forms/guard.h"
 #include "platform/system/exception.h"
 #include "support/temp_dir.h"
 #include "ui/unit1.h"
@@ -71,12 +72,13 @@ public:
 };
 
 // Receives posted events and fails while handling them, as a handler of the program can.
+// An entry point from Qt, guarded as every one of the program's is.
 class FailingObject : public QObject {
 public:
     std::function<void()> failure;
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User)
-            failure();
+            guarded([&] { failure(); });
         return QObject::event(e);
     }
 };

@@ -1,5 +1,8 @@
 #include "application.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include <cassert>
@@ -38,10 +41,18 @@ public:
         return QApplication::event(event);
     }
 
+    // The last resort: every place where Qt calls the program runs inside the guard, so a
+    // failure that gets here is a missing guard. A test build stops on it loudly.
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
+#ifndef NDEBUG
+            std::fputs("a failure reached the application-wide catch: an entry point from Qt "
+                       "lacks its guard\n",
+                       stderr);
+            std::abort();
+#endif
             owner_.handleException(std::current_exception());
             return true;
         }
