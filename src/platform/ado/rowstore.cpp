@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/system/exception.h"
+
 namespace tf::ado {
 namespace {
 constexpr std::size_t kFirstRegion = 64 * 1024;
@@ -141,7 +143,10 @@ DbValueView RowStore::get(std::size_t slot, std::size_t column) const {
 // A reference is the region number in the high 24 bits and the offset in the low 40; the
 // bytes are preceded by their length.
 std::uint64_t RowStore::storeBytes(std::string_view bytes) {
-    assert(bytes.size() <= UINT32_MAX);
+    // The length is kept in four bytes; a longer value is refused, never cut.
+    if (bytes.size() > UINT32_MAX)
+        throw EOleException("A value longer than 4 GiB cannot be held; nothing was read",
+                            static_cast<std::int32_t>(0x8007000E));
     auto len = static_cast<std::uint32_t>(bytes.size());
     auto [region, offset] = allocate(sizeof len + bytes.size(), 1);
     char* at = regions_[region].base.get() + offset;
