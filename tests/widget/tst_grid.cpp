@@ -131,6 +131,8 @@ private slots:
     void updateStoresAChangedCellOfAnotherColumnWithIt();
     void clicksMoveThenOpenTheEditor();
     void closedDatasetIgnoresKeys();
+    void failureAtEachEntryPoint_data();
+    void failureAtEachEntryPoint();
     void glyphsAndOptions();
 };
 
@@ -431,6 +433,53 @@ void GridTest::glyphsAndOptions() {
     QVERIFY(defaultGridOptions(true) & dgAlwaysShowEditor);
     QVERIFY(!(defaultGridOptions(false) & dgAlwaysShowEditor));
     QVERIFY(defaultGridOptions(false) & dgCancelOnExit);
+}
+
+// A store the file refuses, set off through each way Qt calls into the program: exactly one
+// failure is shown, the record stays pending where it was, and the window goes on working.
+void GridTest::failureAtEachEntryPoint_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a key in the cell editor") << "editor key";
+    QTest::newRow("a key in the grid") << "grid key";
+    QTest::newRow("Tab in the grid") << "tab";
+    QTest::newRow("a click on another row") << "click";
+    QTest::newRow("a cell chosen from outside") << "select";
+    QTest::newRow("a button's click") << "button";
+}
+
+void GridTest::failureAtEachEntryPoint() {
+    QFETCH(QString, how);
+    Window w(
+        "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50) UNIQUE);"
+        "INSERT INTO 資料表1 (ab, cf) VALUES ('a1', 'c1'), ('a2', 'c2'), ('a3', 'c3');");
+    w.keys("End c2");  // the first record's cf would clash with the second's
+    QAbstractItemView* view = w.grid().view();
+    if (how == "editor key") {
+        w.keys("Down");
+    } else if (how == "grid key") {
+        w.keys("Enter Down");
+    } else if (how == "tab") {
+        w.keys("Enter Tab");
+    } else if (how == "click") {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(2, 1)).center());
+    } else if (how == "select") {
+        view->setCurrentIndex(view->model()->index(2, 1));
+    } else {
+        QTest::mouseClick(w.button("Button2"), Qt::LeftButton);
+    }
+    QCOMPARE(w.failures.messages, std::vector<std::string>{"UNIQUE constraint failed: 資料表1.cf"});
+    QCOMPARE(stateName(w.query().state()), QString("edit"));
+    QCOMPARE(static_cast<int>(w.query().recNo()), 0);
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(w.file("cf"), QString("c1,c2,c3"));
+    // Still usable: the change dropped, the grid moves on.
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus() || view->isAncestorOf(w.focus()));
+    w.keys("Esc Esc Down");
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(static_cast<int>(w.query().recNo()), 1);
+    QCOMPARE(w.failures.messages.size(), std::size_t(1));
 }
 
 QTEST_MAIN(GridTest)

@@ -27,7 +27,8 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
-            bool taken = false;
+            // A key whose handling failed is spent: it must not reach the view a second time.
+            bool taken = true;
             guarded([&] { taken = host_.editorKey(static_cast<QKeyEvent*>(event)); });
             return taken;
         }

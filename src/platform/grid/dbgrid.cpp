@@ -186,19 +186,19 @@ void TDBGrid::goToColumn(int column) {
         openEditor();
 }
 
-// Someone other than the grid chose a cell: the record there becomes current.
+// Someone other than the grid chose a cell: the editor's text goes to the field of the cell it
+// was on, then the record there becomes current.
 void TDBGrid::cellChosen(const QModelIndex& index) {
     TDataSet* ds = dataSet();
     if (!ds || !index.isValid())
         return;
-    column_ = index.column();
-    auto row = static_cast<std::ptrdiff_t>(index.row());
-    auto current = static_cast<std::ptrdiff_t>(ds->recNo());
-    if (row == current)
-        return;
     try {
         writeEditor();
-        ds->moveBy(row - current);
+        column_ = index.column();
+        const auto row = static_cast<std::ptrdiff_t>(index.row());
+        const auto current = static_cast<std::ptrdiff_t>(ds->recNo());
+        if (row != current)
+            ds->moveBy(row - current);
     } catch (...) {
         // The view shows where the dataset really is before the failure is reported.
         showCurrentRecord();

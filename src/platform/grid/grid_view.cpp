@@ -74,7 +74,8 @@ bool GridView::focusNextPrevChild(bool) {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
-    bool handled = false;
+    // A key whose handling failed is spent, not passed on to the window.
+    bool handled = true;
     if (keys_)
         guarded([&] { handled = keys_(event); });
     if (!handled)
