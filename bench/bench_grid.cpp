@@ -57,8 +57,10 @@ struct Table {
     std::unique_ptr<tf::TForm1> form;
 };
 
+// The windows go before the application object does.
+std::map<int, std::unique_ptr<Table>> tables;
+
 Table& table(int rows) {
-    static std::map<int, std::unique_ptr<Table>> tables;
     auto& t = tables[rows];
     if (!t)
         t = std::make_unique<Table>(rows);
@@ -110,5 +112,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tables.clear();
     return 0;
 }
