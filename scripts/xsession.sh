@@ -43,7 +43,8 @@ xsession_start() {
         wmctrl -m >/dev/null 2>&1 && break
         sleep 0.1
       done
-      trap xsession_stop EXIT
+      # A caller with its own way of ending stops the session there.
+      [[ -n $(trap -p EXIT) ]] || trap xsession_stop EXIT
       return 0
     fi
     kill "$XSESSION_XVFB" 2>/dev/null || true

@@ -5,27 +5,8 @@
 # and draw its grid and buttons pixel for pixel as a run without arguments does (a mirrored
 # layout or another style would show there).
 # Arguments: the program, the demo-database maker, the directory for artifacts.
-set -euo pipefail
-exe=$1
-make_db=$2
-artifacts=${3:-/tmp}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-mkdir -p "$artifacts"
-source "$root/scripts/xsession.sh"
+source "$(dirname "$0")/e2e_common.sh"
 xsession_start 96
-
-work=$(mktemp -d)
-app=""
-cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
 "$make_db" 1234.mdb >/dev/null
 
 # The part of the client area that holds the grid and the buttons (the text boxes are left out:

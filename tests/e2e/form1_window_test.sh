@@ -3,35 +3,14 @@
 # place and outer size (frame included), the first focus, and its controls and their texts as
 # assistive technology reads them. Keeps a screenshot of the window at start-up.
 # Arguments: the program, the demo-database maker, the directory for artifacts.
-set -euo pipefail
-exe=$1
-make_db=$2
-artifacts=${3:-/tmp}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-mkdir -p "$artifacts"
-source "$root/scripts/xsession.sh"
+source "$(dirname "$0")/e2e_common.sh"
 xsession_start
-
-work=$(mktemp -d)
-bus_pid=""
-app=""
-cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
 
 "$make_db" 1234.mdb >/dev/null
 
 # The accessibility bus, as a screen reader's desktop has it, on the session's own D-Bus.
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-bus_pid=$!
+also+=($!)
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
 app=$!

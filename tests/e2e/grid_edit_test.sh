@@ -4,27 +4,8 @@
 # once. Another program's view of the file is the proof. Keeps a screenshot of the grid with
 # the record being edited, its indicator showing the edit glyph.
 # Arguments: the program, the demo-database maker, the directory for artifacts.
-set -euo pipefail
-exe=$1
-make_db=$2
-artifacts=${3:-/tmp}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-mkdir -p "$artifacts"
-source "$root/scripts/xsession.sh"
+source "$(dirname "$0")/e2e_common.sh"
 xsession_start
-
-work=$(mktemp -d)
-app=""
-cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
 ab_of() {
   sqlite3 -readonly -cmd ".timeout 2000" 1234.mdb "SELECT ab FROM 資料表1 WHERE id = $1" 2>/dev/null || true
 }

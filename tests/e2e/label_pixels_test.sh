@@ -4,27 +4,9 @@
 # the label's stored width, and the label on screen shows exactly that picture.
 # Arguments: the program, the demo-database maker, the directory for artifacts, the caption
 # drawer (tf-caption-picture).
-set -euo pipefail
-exe=$1
-make_db=$2
-artifacts=${3:-/tmp}
+source "$(dirname "$0")/e2e_common.sh"
 picture=$4
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-mkdir -p "$artifacts"
-source "$root/scripts/xsession.sh"
 xsession_start 96
-
-work=$(mktemp -d)
-app=""
-cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 "$make_db" 1234.mdb >/dev/null
 
 "$exe" &

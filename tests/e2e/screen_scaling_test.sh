@@ -3,27 +3,7 @@
 # window keeps its stored place and outer size, its controls and fonts follow the text height of
 # its font at that resolution, and scroll bars come when the controls no longer fit.
 # Arguments: the program, the demo-database maker, the directory for artifacts.
-set -euo pipefail
-exe=$1
-make_db=$2
-artifacts=${3:-/tmp}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-mkdir -p "$artifacts"
-source "$root/scripts/xsession.sh"
-
-work=$(mktemp -d)
-bus_pid=""
-app=""
-cleanup() {
-  [[ -n "$app" ]] && kill "$app" 2>/dev/null || true
-  [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null || true
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/e2e_common.sh"
 "$make_db" 1234.mdb >/dev/null
 
 # dpi | Button1's bounds | Label2's bounds | the window's scroll bars shown. At 144 dpi the font
@@ -38,6 +18,7 @@ for case in "${cases[@]}"; do
   xsession_start "$dpi"
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   bus_pid=$!
+  also+=("$bus_pid")
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
   app=$!
   xsession_wait_window Form1 || fail "$dpi dpi: no window captioned Form1"

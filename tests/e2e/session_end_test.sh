@@ -4,24 +4,8 @@
 # which removes the file's write-ahead log) and it ends with exit code 0. The program's title,
 # from its file name, is what the desktop shows for it: class name and icon name.
 # Arguments: the program, the demo-database maker, the directory for artifacts.
-set -euo pipefail
-exe=$1
-make_db=$2
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-source "$root/scripts/xsession.sh"
+source "$(dirname "$0")/e2e_common.sh"
 xsession_start 96
-
-work=$(mktemp -d)
-app=""
-cleanup() {
-  [[ -n "$app" ]] && kill -KILL "$app" 2>/dev/null || true
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 "$make_db" 1234.mdb >/dev/null
 # While a connection is open, a database in write-ahead-log mode has its log beside it; closing
 # the last connection folds the log back in and removes it.

@@ -2,20 +2,8 @@
 # The real program in a real X server, started where there is no database file: exactly one
 # error box comes up before the main window, no file is made, the window then opens and the
 # program ends with exit code 0 when it is closed.
-set -euo pipefail
-exe=$1
-artifacts=${3:-/tmp}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-mkdir -p "$artifacts"
-source "$root/scripts/xsession.sh"
+source "$(dirname "$0")/e2e_common.sh"
 xsession_start
-
-work=$(mktemp -d)
-trap 'xsession_stop; rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
 
 "$exe" &
 app=$!

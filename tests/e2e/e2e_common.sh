@@ -1,0 +1,29 @@
+# Sourced first by every end-to-end test. Its arguments: the program, the demo-database maker,
+# the directory for artifacts. It gives the test a working folder of its own and stops what the
+# test started when it ends, however it ends: the program (its pid in `app`), any helper whose
+# pid is added to `also`, and the X session.
+set -euo pipefail
+exe=$1
+make_db=${2:-}
+artifacts=${3:-/tmp}
+here=$(cd "$(dirname "${BASH_SOURCE[1]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$artifacts"
+source "$root/scripts/xsession.sh"
+
+work=$(mktemp -d)
+app=""
+also=()
+e2e_cleanup() {
+  [[ -n "$app" ]] && kill -KILL "$app" 2>/dev/null || true
+  local pid
+  for pid in "${also[@]}"; do kill "$pid" 2>/dev/null || true; done
+  xsession_stop
+  rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# The captions of the top-level windows, one a line.
+titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
