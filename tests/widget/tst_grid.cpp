@@ -30,20 +30,14 @@ constexpr const char* kSchema =
     "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2), ('a3', 'c3', 3);";
 
 // The main window on its own 資料表1, shown, with the focus in the grid on the first cell.
-struct Window {
-    explicit Window(const char* schema = kSchema) : dir(true) {
-        if (schema)
-            test::execSql("1234.mdb", schema);
-        form = std::make_unique<TForm1>(nullptr);
-        form->readDefinition();
-        opening = failures.messages;
-        failures.messages.clear();
+struct Window : OwnTableWindow {
+    explicit Window(const char* schema = kSchema) : OwnTableWindow(schema) {
+        create();
         QVERIFY(showAndActivate(*form));
         grid().view()->setFocus();
         QTRY_VERIFY(grid().view()->hasFocus());
     }
     TDBGrid& grid() { return *form->DBGrid1; }
-    TADOQuery& query() { return *form->ADOQuery1; }
     QWidget* focus() { return QApplication::focusWidget(); }
     // One key at a time, to whatever has the focus then (the editor opens on the way).
     void keys(const QString& sequence) {
@@ -78,38 +72,12 @@ struct Window {
         for (QChar c : key)  // a word: its characters typed one by one
             QTest::keyClick(focus(), c.toLatin1());
     }
-    QString file(const char* column = "ab") {
-        return QString::fromStdString(test::queryText(
-            "1234.mdb", std::string("SELECT group_concat(ifnull(") + column +
-                            ", '-'), ',') FROM (SELECT * FROM 資料表1 ORDER BY id)"));
-    }
+    QString file(const std::string& column = "ab") { return OwnTableWindow::file(column); }
     QString editorText() {
         auto* editor = qobject_cast<QLineEdit*>(grid().view()->cellEditor());
         return editor ? editor->text() : QString("<closed>");
     }
-    QAbstractButton* button(const char* name) {
-        return qobject_cast<QAbstractButton*>(childNamed(*form, name));
-    }
-
-    TempDir dir;
-    FailureRecorder failures;
-    std::vector<std::string> opening;
-    std::unique_ptr<TForm1> form;
 };
-
-QString stateName(TDataSetState s) {
-    switch (s) {
-        case TDataSetState::dsInactive:
-            return "closed";
-        case TDataSetState::dsBrowse:
-            return "browse";
-        case TDataSetState::dsEdit:
-            return "edit";
-        case TDataSetState::dsInsert:
-            return "insert";
-    }
-    return {};
-}
 
 }  // namespace
 

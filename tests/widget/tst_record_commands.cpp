@@ -29,34 +29,24 @@ enum class Setup {
 constexpr const char* kSchema =
     "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(50), cf TEXT(50), other TEXT)";
 
-// The main window on a 資料表1 of our own (none at all: no file, so the query stays closed).
-struct Window {
-    explicit Window(const char* schema = kSchema, bool withRows = true) : dir(true) {
-        if (schema) {
-            test::execSql("1234.mdb", schema);
-            if (withRows)
-                test::execSql("1234.mdb",
-                              "INSERT INTO 資料表1 (ab, cf, other) VALUES "
-                              "('a1', 'c1', 'o1'), ('a2', 'c2', 'o2')");
-        }
-        form = std::make_unique<TForm1>(nullptr);
-        form->readDefinition();
-        failures.messages.clear();  // the opening's own, when there is no file
+// The main window on a 資料表1 of our own, with two rows unless told otherwise.
+struct Window : OwnTableWindow {
+    explicit Window(const char* schema = kSchema, bool withRows = true) : OwnTableWindow(schema) {
+        if (schema && withRows)
+            test::execSql("1234.mdb",
+                          "INSERT INTO 資料表1 (ab, cf, other) VALUES "
+                          "('a1', 'c1', 'o1'), ('a2', 'c2', 'o2')");
+        create();
     }
     void type(const char* ab, const char* cf) {
         form->Edit1->setText(ab);
         form->Edit2->setText(cf);
     }
-    void press(const char* button) {
-        auto* b = qobject_cast<QAbstractButton*>(childNamed(*form, button));
+    void press(const char* name) {
+        QAbstractButton* b = button(name);
         QVERIFY(b);
         b->click();
     }
-    TADOQuery& query() { return *form->ADOQuery1; }
-
-    TempDir dir;
-    FailureRecorder failures;
-    std::unique_ptr<TForm1> form;
 };
 
 // Every row of the file, in key order, each value quoted: '' is an empty text, NULL none.
@@ -65,20 +55,6 @@ QString file() {
         test::queryText("1234.mdb",
                         "SELECT group_concat(quote(ab) || quote(cf) || quote(other), ',') FROM "
                         "(SELECT * FROM 資料表1 ORDER BY id)"));
-}
-
-QString stateName(TDataSetState s) {
-    switch (s) {
-        case TDataSetState::dsInactive:
-            return "closed";
-        case TDataSetState::dsBrowse:
-            return "browse";
-        case TDataSetState::dsEdit:
-            return "edit";
-        case TDataSetState::dsInsert:
-            return "insert";
-    }
-    return {};
 }
 
 }  // namespace
