@@ -19,6 +19,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/escape.h"
 #include "platform/system/text.h"
+#include "qt_text.h"
 #include "resources.h"
 #include "termination_requests.h"
 
@@ -48,9 +49,10 @@ public:
             return QApplication::notify(receiver, event);
         } catch (...) {
 #ifndef NDEBUG
-            std::fputs("a failure reached the application-wide catch: an entry point from Qt "
-                       "lacks its guard\n",
-                       stderr);
+            std::fputs(
+                "a failure reached the application-wide catch: an entry point from Qt "
+                "lacks its guard\n",
+                stderr);
             std::abort();
 #endif
             owner_.handleException(std::current_exception());
@@ -70,10 +72,6 @@ std::string executablePath() {
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-}
-
-QString toQString(const std::string& ansi) {
-    return QString::fromStdU16String(codepage::utf16FromAnsi(ansi));
 }
 
 // Closing the main window ends the loop; the window stays until it is destroyed at exit.
@@ -103,14 +101,14 @@ TApplication::TApplication(const char* programName)
     QApplication::setQuitOnLastWindowClosed(false);
     title_ = applicationTitleFromPath(executablePath());
     // Taskbars and window lists group and name the program's windows by the class name.
-    QCoreApplication::setApplicationName(toQString(title_));
+    QCoreApplication::setApplicationName(qtText(title_));
     if (auto icon = findResource(QStringLiteral("MAINICON")))
         QApplication::setWindowIcon(QIcon(*icon));
     else
         QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DesktopIcon));
     appWindow_ = std::make_unique<QWidget>();
-    appWindow_->setWindowTitle(toQString(title_));
-    appWindow_->setWindowIconText(toQString(title_));
+    appWindow_->setWindowTitle(qtText(title_));
+    appWindow_->setWindowIconText(qtText(title_));
     appWindow_->resize(0, 0);
     g_instance = this;
     setEscapedFailureHandler([this](std::exception_ptr e) { handleException(std::move(e)); });
@@ -146,7 +144,7 @@ void TApplication::loadForm(TForm* form) {
     if (!mainForm_) {
         mainForm_ = form;
         // What a taskbar shows for the program's button.
-        form->window()->setWindowIconText(toQString(title_));
+        form->window()->setWindowIconText(qtText(title_));
     }
 }
 
@@ -218,8 +216,8 @@ void TApplication::messageBox(const std::string& text, const std::string& captio
     }
     // The only box of the program: OK with the stop icon.
     assert(flags == kErrorBoxFlags);
-    showMessageBox(appWindow_.get(), QMessageBox::Critical, toQString(caption), toQString(text),
-                   QMessageBox::Ok, toQString(title_));
+    showMessageBox(appWindow_.get(), QMessageBox::Critical, qtText(caption), qtText(text),
+                   QMessageBox::Ok, qtText(title_));
 }
 
 }  // namespace tf

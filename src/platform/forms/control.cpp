@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include "bounds_property.h"
 #include "form.h"
 #include "scaling.h"
 
@@ -86,22 +87,8 @@ bool TControl::setStoredProperty(std::string_view name, const StoredValue& value
     if (auto number = std::get_if<std::int64_t>(&value);
         number && *number >= -100000 && *number <= 100000) {
         int n = static_cast<int>(*number);
-        if (name == "Left") {
-            setBounds(n, top(), width(), height());
+        if (setBoundsProperty(*this, name, n))
             return true;
-        }
-        if (name == "Top") {
-            setBounds(left(), n, width(), height());
-            return true;
-        }
-        if (name == "Width") {
-            setBounds(left(), top(), n, height());
-            return true;
-        }
-        if (name == "Height") {
-            setBounds(left(), top(), width(), n);
-            return true;
-        }
         if (name == "TabOrder" && isFocusable() && n >= 0) {
             setTabOrder(n);
             return true;

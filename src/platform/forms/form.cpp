@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QWindow>
 
+#include "bounds_property.h"
 #include "control.h"
 #include "definition_parser.h"
 #include "definition_reader.h"
@@ -273,15 +274,9 @@ bool TForm::setStoredProperty(std::string_view name, const StoredValue& value) {
     if (auto number = std::get_if<std::int64_t>(&value);
         number && *number >= -100000 && *number <= 100000) {
         int n = static_cast<int>(*number);
-        if (name == "Left")
-            setBounds(n, top(), width(), height());
-        else if (name == "Top")
-            setBounds(left(), n, width(), height());
-        else if (name == "Width")
-            setBounds(left(), top(), n, height());
-        else if (name == "Height")
-            setBounds(left(), top(), width(), n);
-        else if (name == "PixelsPerInch" && n > 0)
+        if (setBoundsProperty(*this, name, n))
+            return true;
+        if (name == "PixelsPerInch" && n > 0)
             pixelsPerInch_ = n;
         else if (name == "TextHeight" && n > 0)
             textHeight_ = n;

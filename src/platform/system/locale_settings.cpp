@@ -4,6 +4,8 @@
 #include <clocale>
 #include <initializer_list>
 
+#include "text.h"
+
 namespace tf::locale {
 namespace {
 
@@ -35,12 +37,7 @@ private:
 };
 
 std::string trimmed(const char* text) {
-    std::string s = text ? text : "";
-    while (!s.empty() && s.front() == ' ')
-        s.erase(s.begin());
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
+    return std::string(trimBlanks(text ? text : ""));
 }
 
 // The literal texts of a pattern, each run between two directives trimmed of spaces.

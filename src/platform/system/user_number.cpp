@@ -4,21 +4,13 @@
 
 #include "locale_settings.h"
 #include "number_format.h"
+#include "text.h"
 
 namespace tf::user {
 namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string_view trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return s;
 }
 
 bool sign(std::string_view& s) {
@@ -33,7 +25,7 @@ bool sign(std::string_view& s) {
 }  // namespace
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {
-    std::string_view s = trim(text);
+    std::string_view s = trimBlanks(text);
     bool negative = sign(s);
     if (s.empty())
         return std::nullopt;
@@ -44,7 +36,7 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
 }
 
 std::optional<Decimal> parseNumber(std::string_view text) {
-    std::string_view s = trim(text);
+    std::string_view s = trimBlanks(text);
     bool negative = sign(s);
     const std::string& separator = locale::numberSettings().decimalSeparator;
     std::string digits;

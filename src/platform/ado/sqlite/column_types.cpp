@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string>
 
+#include "platform/system/text.h"
+
 namespace tf::ado::sqlite {
 namespace {
 
@@ -75,16 +77,8 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 bool parseNumber(std::string_view s, std::int64_t& out) {
-    s = trim(s);
+    s = trimBlanks(s);
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && out >= 0;
 }
@@ -93,7 +87,7 @@ bool parseNumber(std::string_view s, std::int64_t& out) {
 
 DeclaredType mapDeclaredType(std::string_view declared) {
     DeclaredType result;
-    std::string text = upper(trim(declared));
+    std::string text = upper(trimBlanks(declared));
     std::string_view base = text;
     std::string_view args;
     if (auto open = base.find('('); open != std::string_view::npos) {
@@ -101,7 +95,7 @@ DeclaredType mapDeclaredType(std::string_view declared) {
         if (close == std::string_view::npos)
             return result;
         args = base.substr(open + 1, close - open - 1);
-        base = trim(base.substr(0, open));
+        base = trimBlanks(base.substr(0, open));
     }
     auto it =
         std::find_if(kNames.begin(), kNames.end(), [&](const Name& n) { return n.name == base; });
