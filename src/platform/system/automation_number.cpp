@@ -128,23 +128,11 @@ std::optional<Decimal> parseNumber(std::string_view text) {
         }
         if (digits.empty())
             return std::nullopt;
-        std::int64_t exponent = 0;
-        if (sc.peek() == 'e' || sc.peek() == 'E') {
-            Scanner probe(sc.rest().substr(1));
-            bool negExp = false;
-            if (probe.peek() == '-' || probe.peek() == '+') {
-                negExp = probe.peek() == '-';
-                probe.take(probe.rest().substr(0, 1));
-            }
-            std::string_view e = probe.digits();
-            if (e.empty())
-                return std::nullopt;
-            for (char c : e)
-                exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
-            exponent = negExp ? -exponent : exponent;
-            sc = probe;
-        }
-        result = makeDecimal(negative || paren, digits, decimals, exponent);
+        const auto exponent = readExponent(sc.rest());
+        if (!exponent)
+            return std::nullopt;
+        sc.take(sc.rest().substr(0, exponent->length));
+        result = makeDecimal(negative || paren, digits, decimals, exponent->value);
     }
     symbol();
     if (paren && !sc.take(")"))

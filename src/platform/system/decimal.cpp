@@ -127,22 +127,28 @@ std::optional<Decimal> parsePlainDecimal(std::string_view text) {
     }
     if (digits.empty())
         return std::nullopt;
-    std::int64_t exponent = 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        bool negExp = false;
-        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-            negExp = s[i++] == '-';
-        if (i >= s.size() || !isDigit(s[i]))
-            return std::nullopt;
-        for (; i < s.size() && isDigit(s[i]); ++i)
-            exponent = std::min(exponent * 10 + (s[i] - '0'), kExponentLimit);
-        if (negExp)
-            exponent = -exponent;
-    }
-    if (i != s.size())
+    const auto exponent = readExponent(s.substr(i));
+    if (!exponent || i + exponent->length != s.size())
         return std::nullopt;
-    return makeDecimal(negative, digits, decimals, exponent);
+    return makeDecimal(negative, digits, decimals, exponent->value);
+}
+
+std::optional<ExponentPart> readExponent(std::string_view s) {
+    ExponentPart part;
+    if (s.empty() || (s[0] != 'e' && s[0] != 'E'))
+        return part;
+    std::size_t i = 1;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    if (i >= s.size() || !isDigit(s[i]))
+        return std::nullopt;
+    for (; i < s.size() && isDigit(s[i]); ++i)
+        part.value = std::min(part.value * 10 + (s[i] - '0'), kExponentLimit);
+    if (negative)
+        part.value = -part.value;
+    part.length = i;
+    return part;
 }
 
 Decimal shortestDecimal(double value) {

@@ -20,6 +20,15 @@ struct Decimal {
 
 // Builds a decimal from digits as written (leading zeros allowed) and a point position: the
 // digits after the point count as decimals.
+// An exponent part at the start of a number's rest: "e12", "E-3", "e+7". Its value is capped
+// far beyond any double's range; `length` is 0 when the text does not start with e or E.
+struct ExponentPart {
+    std::int64_t value = 0;
+    std::size_t length = 0;
+};
+// Nullopt when an e is not followed by digits.
+std::optional<ExponentPart> readExponent(std::string_view s);
+
 Decimal makeDecimal(bool negative, std::string_view digits, std::int64_t decimals,
                     std::int64_t exponentShift);
 

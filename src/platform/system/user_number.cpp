@@ -50,23 +50,10 @@ std::optional<Decimal> parseNumber(std::string_view text) {
     }
     if (digits.empty())
         return std::nullopt;
-    std::int64_t exponent = 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::string_view rest = s.substr(i + 1);
-        bool negExp = sign(rest);
-        if (rest.empty())
-            return std::nullopt;
-        for (char c : rest) {
-            if (!isDigit(c))
-                return std::nullopt;
-            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
-        }
-        i = s.size();
-        exponent = negExp ? -exponent : exponent;
-    }
-    if (i != s.size())
+    const auto exponent = readExponent(s.substr(i));
+    if (!exponent || i + exponent->length != s.size())
         return std::nullopt;
-    return makeDecimal(negative, digits, decimals, exponent);
+    return makeDecimal(negative, digits, decimals, exponent->value);
 }
 
 std::optional<double> parseFloat(std::string_view text) {
