@@ -80,12 +80,8 @@ DbValue ofVariant(const Variant& v) {
 
 std::optional<Decimal> numberOf(const DbValueView& v) {
     switch (v.kind) {
-        case StorageClass::Integer: {
-            std::int64_t i = v.integer;
-            std::string digits = std::to_string(i < 0 ? 0 - static_cast<std::uint64_t>(i)
-                                                      : static_cast<std::uint64_t>(i));
-            return makeDecimal(i < 0, digits, 0, 0);
-        }
+        case StorageClass::Integer:
+            return decimalOfScaled(v.integer, 0);
         case StorageClass::Real:
             if (!std::isfinite(v.real))
                 return std::nullopt;

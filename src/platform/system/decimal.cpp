@@ -133,6 +133,13 @@ std::optional<Decimal> parsePlainDecimal(std::string_view text) {
     return makeDecimal(negative, digits, decimals, exponent->value);
 }
 
+Decimal decimalOfScaled(std::int64_t value, std::int64_t decimals) {
+    // The magnitude in unsigned arithmetic: the smallest int64 has no positive counterpart.
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    return makeDecimal(value < 0, std::to_string(magnitude), decimals, 0);
+}
+
 std::optional<ExponentPart> readExponent(std::string_view s) {
     ExponentPart part;
     if (s.empty() || (s[0] != 'e' && s[0] != 'E'))

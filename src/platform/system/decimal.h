@@ -29,6 +29,9 @@ struct ExponentPart {
 // Nullopt when an e is not followed by digits.
 std::optional<ExponentPart> readExponent(std::string_view s);
 
+// An integer divided by 10^decimals, exactly; every int64 value included.
+Decimal decimalOfScaled(std::int64_t value, std::int64_t decimals);
+
 Decimal makeDecimal(bool negative, std::string_view digits, std::int64_t decimals,
                     std::int64_t exponentShift);
 

@@ -38,11 +38,7 @@ std::string textOfVariant(const Variant& v) {
 }
 
 std::optional<Decimal> numberOfVariant(const Variant& v) {
-    auto whole = [](std::int64_t i) {
-        std::string digits = std::to_string(i < 0 ? 0 - static_cast<std::uint64_t>(i)
-                                                  : static_cast<std::uint64_t>(i));
-        return makeDecimal(i < 0, digits, 0, 0);
-    };
+    auto whole = [](std::int64_t i) { return decimalOfScaled(i, 0); };
     switch (v.type()) {
         case Variant::Type::Boolean:
             return whole(*v.get<bool>() ? -1 : 0);
@@ -50,12 +46,8 @@ std::optional<Decimal> numberOfVariant(const Variant& v) {
             return whole(*v.get<std::int32_t>());
         case Variant::Type::Int64:
             return whole(*v.get<std::int64_t>());
-        case Variant::Type::Currency: {
-            std::int64_t s = v.get<Currency>()->scaled;
-            std::string digits = std::to_string(s < 0 ? 0 - static_cast<std::uint64_t>(s)
-                                                      : static_cast<std::uint64_t>(s));
-            return makeDecimal(s < 0, digits, 4, 0);
-        }
+        case Variant::Type::Currency:
+            return decimalOfScaled(v.get<Currency>()->scaled, 4);
         case Variant::Type::Double:
             if (!std::isfinite(*v.get<double>()))
                 return std::nullopt;
