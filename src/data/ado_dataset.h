@@ -24,8 +24,6 @@ public:
     void setCursorType(ado::CursorType type) { options_.cursor = type; }
     ado::CursorLocation cursorLocation() const { return options_.location; }
     ado::LockType lockType() const { return options_.lock; }
-    int cacheSize() const { return options_.cacheSize; }
-    int maxRecords() const { return options_.maxRecords; }
 
     const ado::Command& command() const { return *command_; }
     // The open recordset; null while closed.

@@ -53,9 +53,7 @@ enum class DataType : std::uint16_t {
 enum ColumnAttribute : std::uint32_t {
     kFldUpdatable = 0x4,
     kFldUnknownUpdatable = 0x8,
-    kFldFixed = 0x10,
     kFldIsNullable = 0x20,
-    kFldLong = 0x80,
     kFldRowID = 0x100,
     kFldKeyColumn = 0x8000,
 };

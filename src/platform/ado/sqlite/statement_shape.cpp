@@ -168,10 +168,6 @@ std::vector<ColumnInfo> describeColumns(sqlite3_stmt* s, const TableInfo& info,
             if (info.ipkAlias && tc->pk == 1)
                 col.autoIncrement = true;
         }
-        if (col.type == DataType::LongVarWChar || col.type == DataType::LongVarBinary)
-            col.attributes |= kFldLong;
-        if (col.type == DataType::WChar)
-            col.attributes |= kFldFixed;
         columns.push_back(std::move(col));
     }
     return columns;
