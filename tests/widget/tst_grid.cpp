@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -102,6 +103,7 @@ private slots:
     void failureAtEachEntryPoint_data();
     void failureAtEachEntryPoint();
     void glyphsAndOptions();
+    void assistiveTechnologyReadsAndEditsCells();
 };
 
 // Key presses from the first cell of the first record. The file column is ab in key order.
@@ -448,6 +450,34 @@ void GridTest::failureAtEachEntryPoint() {
     QCOMPARE(stateName(w.query().state()), QString("browse"));
     QCOMPARE(static_cast<int>(w.query().recNo()), 1);
     QCOMPARE(w.failures.messages.size(), std::size_t(1));
+}
+
+// What a screen reader meets: a table with its titles and cell texts, the record's state in
+// its indicator cell, and cells that take a text the way typing gives it.
+void GridTest::assistiveTechnologyReadsAndEditsCells() {
+    Window w;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.grid().view());
+    QVERIFY(table && table->tableInterface());
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QCOMPARE(cells->rowCount(), 3);
+    QCOMPARE(cells->columnCount(), 4);
+    QCOMPARE(cells->columnDescription(1), QString("ab"));
+    QCOMPARE(cells->cellAt(1, 2)->text(QAccessible::Name), QString("c2"));
+    QCOMPARE(cells->rowDescription(0), QString("Current"));
+
+    cells->cellAt(1, 1)->setText(QAccessible::Value, "said");
+    QCOMPARE(static_cast<int>(w.query().recNo()), 1);
+    QCOMPARE(stateName(w.query().state()), QString("edit"));
+    QCOMPARE(cells->rowDescription(1), QString("Edit"));
+    QCOMPARE(cells->cellAt(1, 1)->text(QAccessible::Name), QString("said"));
+    QCOMPARE(w.file(), QString("a1,a2,a3"));  // written, not stored
+    w.keys("Down");
+    QCOMPARE(w.file(), QString("a1,said,a3"));
+    // A read-only cell takes nothing.
+    cells->cellAt(0, 0)->setText(QAccessible::Value, "99");
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(w.file("id"), QString("1,2,3"));
+    QVERIFY(w.failures.messages.empty());
 }
 
 QTEST_MAIN(GridTest)

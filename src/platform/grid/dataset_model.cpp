@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field_display.h"
+#include "platform/forms/guard.h"
 #include "platform/forms/qt_text.h"
 
 namespace tf {
@@ -87,6 +88,14 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     // grid at each change.
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
                            : Qt::NoItemFlags;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !cellTextHandler_)
+        return false;
+    bool stored = false;
+    guarded([&] { stored = cellTextHandler_(index, value.toString()); });
+    return stored;
 }
 
 void DataSetModel::dataEvent(DataEvent event, const TField*) {

@@ -47,6 +47,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A cell's new text from outside the grid's own editor (assistive technology): handed to
+    // the grid, which applies its rules for a typed change.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    void setCellTextHandler(std::function<bool(const QModelIndex&, const QString&)> handler) {
+        cellTextHandler_ = std::move(handler);
+    }
 
     void dataEvent(DataEvent event, const TField* field) override;
 
@@ -61,6 +67,7 @@ private:
     std::function<void()> layoutListener_;
     std::function<void()> updateRecordListener_;
     std::function<void()> recordChangedListener_;
+    std::function<bool(const QModelIndex&, const QString&)> cellTextHandler_;
 };
 
 }  // namespace tf

@@ -46,6 +46,9 @@ TDBGrid::TDBGrid(TComponent* owner)
     model_->setLayoutListener([this] { layOutColumns(); });
     model_->setUpdateRecordListener([this] { writeEditor(); });
     model_->setRecordChangedListener([this] { loadEditor(); });
+    model_->setCellTextHandler([this](const QModelIndex& index, const QString& text) {
+        return cellTextFromOutside(index, text);
+    });
     view_->setCurrentCellListener([this](const QModelIndex& index) { cellChosen(index); });
     view_->setKeyHandler([this](QKeyEvent* event) { return keyDown(event); });
     view_->setCellClickHandler([this](const QModelIndex& index) { cellClicked(index); });

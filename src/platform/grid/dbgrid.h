@@ -89,6 +89,7 @@ private:
     void loadEditor();
     bool hasFocusWithin() const;
     void cellClicked(const QModelIndex& index);
+    bool cellTextFromOutside(const QModelIndex& index, const QString& text);
     void focusChanged(QWidget* old, QWidget* now);
     void leave(QWidget* now);
     bool confirmDelete();

@@ -134,6 +134,17 @@ void TDBGrid::cellClicked(const QModelIndex& index) {
         openEditor();
 }
 
+// A cell's text set from outside the editor, as assistive technology does: the same road as
+// typing it, from choosing the cell to the field taking the text; nothing is stored yet.
+bool TDBGrid::cellTextFromOutside(const QModelIndex& index, const QString& text) {
+    cellChosen(index);
+    view_->followTo(model_->index(index.row(), index.column()));
+    if (!mayChangeCell())
+        return false;
+    currentField()->setText(ansiText(text));
+    return true;
+}
+
 void TDBGrid::focusChanged(QWidget* old, QWidget* now) {
     const bool inside = hasFocusWithin();
     if (inside) {
