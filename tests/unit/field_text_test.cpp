@@ -157,10 +157,11 @@ TEST_P(EditTextRoundTrip, EditorTextReadsBackAsTheSameValue) {
     ASSERT_TRUE(locale.ok()) << "locale missing: " << name;
     fieldtest::OneField one(c.kind);
     one.field().setValue(c.value);
-    const tf::Variant before = one.field().value();
     const std::string text = one.field().editText();
-    one.field().setText(text);
-    EXPECT_EQ(one.field().value(), before) << "editor text '" << text << "'";
+    // Typed into another record, where the field holds nothing yet, the text is converted.
+    fieldtest::OneField other(c.kind);
+    other.field().setText(text);
+    EXPECT_EQ(other.field().value(), one.field().value()) << "editor text '" << text << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,15 +174,99 @@ INSTANTIATE_TEST_SUITE_P(
                         RoundTripCase{Kind::Float, tf::Variant(1e-7)},
                         RoundTripCase{Kind::Float, tf::Variant(0.1)},
                         RoundTripCase{Kind::Float, tf::Variant(-1.5e300)},
+                        RoundTripCase{Kind::Float, tf::Variant(0.1 + 0.2)},
+                        RoundTripCase{Kind::Float, tf::Variant(1.0 / 3.0)},
+                        RoundTripCase{Kind::Float, tf::Variant(-123456789012345678.0)},
+                        RoundTripCase{Kind::Float, tf::Variant(1.7976931348623157e308)},
+                        RoundTripCase{Kind::Float, tf::Variant(4.9406564584124654e-324)},
+                        RoundTripCase{Kind::Currency, tf::Variant(2.675 * 3)},
                         RoundTripCase{Kind::Currency, tf::Variant(1234567.25)},
                         RoundTripCase{Kind::BCD, tf::Variant(tf::Currency{-9223372036854775807})},
                         RoundTripCase{Kind::Boolean, tf::Variant(false)},
                         RoundTripCase{Kind::DateTime, at({2024, 3, 15, 14, 30, 5, 0})},
                         RoundTripCase{Kind::DateTime, at({1800, 1, 2, 18, 0, 0, 0})},
                         RoundTripCase{Kind::DateTime, at({25, 12, 31, 0, 0, 1, 0})},
+                        RoundTripCase{Kind::DateTime, at({2024, 3, 15, 14, 30, 5, 7})},
+                        RoundTripCase{Kind::DateTime, at({1800, 1, 2, 0, 0, 0, 999})},
+                        RoundTripCase{Kind::Time, at({1899, 12, 30, 23, 59, 59, 250})},
                         RoundTripCase{Kind::Date, at({9999, 12, 31, 0, 0, 0, 0})},
                         RoundTripCase{Kind::Time, at({1899, 12, 30, 23, 59, 59, 0})},
                         RoundTripCase{Kind::WideString, tf::Variant(std::u16string(u"ab c"))})));
+
+// The grid shows 15 significant digits and no milliseconds; its cell editor starts from every
+// digit and millisecond that the value holds.
+TEST(EditText, IsExactWhereTheShownTextRounds) {
+    struct Case {
+        const char* locale;
+        Kind kind;
+        tf::Variant value;
+        const char* shown;
+        const char* edited;
+    };
+    const Case cases[] = {
+        {EN, Kind::Float, tf::Variant(0.1 + 0.2), "0.3", "0.30000000000000004"},
+        {DE, Kind::Float, tf::Variant(0.1 + 0.2), "0,3", "0,30000000000000004"},
+        {DE, Kind::Float, tf::Variant(1.5), "1,5", "1,5"},
+        {EN, Kind::Float, tf::Variant(100.0), "100", "100"},
+        {EN, Kind::Float, tf::Variant(1e-5), "1E-5", "1E-5"},
+        {EN, Kind::Float, tf::Variant(0.00012345678901234568), "0.000123456789012346",
+         "0.00012345678901234567"},
+        {DE, Kind::Float, tf::Variant(-123456789012345678.0), "-1,23456789012346E17",
+         "-1,2345678901234568E17"},
+        {EN, Kind::Float, tf::Variant(-0.0), "0", "0"},
+        {DE, Kind::Currency, tf::Variant(0.1 + 0.2), "0,30 €", "0,30000000000000004"},
+        {EN, Kind::DateTime, at({2024, 3, 15, 14, 30, 5, 7}), "03/15/2024 02:30:05 PM",
+         "03/15/2024 02:30:05.007 PM"},
+        {DE, Kind::DateTime, at({2024, 3, 15, 14, 30, 5, 250}), "15.03.2024 14:30:05",
+         "15.03.2024 14:30:05.250"},
+        {DE, Kind::DateTime, at({2024, 3, 15, 14, 30, 5, 0}), "15.03.2024 14:30:05",
+         "15.03.2024 14:30:05"},
+        {ZH, Kind::Time, at({1899, 12, 30, 9, 8, 7, 600}), "09時08分07秒", "09時08分07.600秒"},
+        {DE, Kind::Date, at({2024, 3, 15, 0, 0, 0, 0}), "15.03.2024", "15.03.2024"},
+    };
+    for (const Case& c : cases) {
+        fieldtest::LocaleSwitch locale(c.locale);
+        ASSERT_TRUE(locale.ok()) << "locale missing: " << c.locale;
+        fieldtest::OneField one(c.kind);
+        one.field().setValue(c.value);
+        EXPECT_EQ(one.field().displayText(), c.shown) << c.locale << " " << c.edited;
+        EXPECT_EQ(one.field().editText(), c.edited) << c.locale << " " << c.shown;
+    }
+}
+
+// A cell left as it was assigns nothing, so nothing is written back: not even where no text can
+// express the value, nor where this class would store it in another form.
+TEST(EditText, UnchangedTextAssignsNothing) {
+    struct Case {
+        Kind kind;
+        tf::DbValue stored;
+    };
+    const Case cases[] = {
+        {Kind::Float, tf::DbValue::ofReal(0.1 + 0.2)},
+        {Kind::Float, tf::DbValue::ofText("abc")},                  // another program wrote text
+        {Kind::DateTime, tf::DbValue::ofReal(2460385.1234567891)},  // finer than a millisecond
+        {Kind::Time, tf::DbValue::ofText("12:00:00.1239")},
+        {Kind::Integer, tf::DbValue::ofText("12x")},
+    };
+    for (const char* name : {EN, DE}) {
+        fieldtest::LocaleSwitch locale(name);
+        ASSERT_TRUE(locale.ok()) << "locale missing: " << name;
+        for (const Case& c : cases) {
+            fieldtest::MemoryDataSet data;
+            data.addColumn(fieldtest::makeField(c.kind), "ab");
+            data.rows.push_back({c.stored});
+            data.open();
+            tf::TField& field = data.field(0);
+            const tf::Variant before = field.value();
+            data.edit();
+            field.setText(field.editText());
+            EXPECT_FALSE(data.modified()) << name << " '" << field.editText() << "'";
+            EXPECT_EQ(field.value(), before) << name << " '" << field.editText() << "'";
+            data.post();
+            EXPECT_EQ(data.rows[0][0], c.stored) << name << " '" << field.editText() << "'";
+        }
+    }
+}
 
 }  // namespace
 

@@ -189,6 +189,15 @@ void ReaderTest::brokenDefinitions_data() {
         << before << "Error in test at line 3: '}' expected to close F" << QStringList{};
     QTest::newRow("empty") << "# nothing\n"
                            << "Error in test at line 2: the definition is empty" << QStringList{};
+    // The window is the first level: sixteen levels are read, the seventeenth is refused
+    // without descending further (5,000 levels used to exhaust the stack).
+    auto nested = [&](int levels) { return before + QString(" a: TLabel {\n").repeated(levels); };
+    QTest::newRow("nested as deep as allowed")
+        << nested(15) + QString("}").repeated(16)
+        << "Error reading a.a: only the window holds other components" << QStringList{"Label1"};
+    QTest::newRow("nested too deeply")
+        << nested(5000) << "Error in test at line 18: nested too deeply (16 levels at most)"
+        << QStringList{};
 }
 
 void ReaderTest::brokenDefinitions() {

@@ -84,6 +84,20 @@ std::string TDateTimeField::textOf(const Variant& v) const {
     }
 }
 
+std::string TDateTimeField::editTextOf(const Variant& v) const {
+    auto d = v.get<DateTime>();
+    if (!d)
+        return TField::editTextOf(v);
+    switch (dataType()) {
+        case TFieldType::ftDate:
+            return user::dateText(*d);
+        case TFieldType::ftTime:
+            return user::timeEditText(*d);
+        default:
+            return user::dateTimeEditText(*d);
+    }
+}
+
 Variant TDateTimeField::fromStorage(const DbValueView& stored) const {
     std::optional<DateTime> value;
     switch (stored.kind) {

@@ -19,6 +19,8 @@ protected:
     std::optional<Variant> convertVariant(const Variant& v) const override;
     Variant convertText(const std::string& text) const override;
     std::string textOf(const Variant& v) const override;
+    // As shown, with milliseconds when the value has any.
+    std::string editTextOf(const Variant& v) const override;
 
 private:
     // The part of a value that this class keeps.

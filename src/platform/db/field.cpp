@@ -34,6 +34,11 @@ void TField::setValue(const Variant& v) {
 }
 
 void TField::setText(const std::string& text) {
+    // A cell left as it was is no assignment: some values have no text that reads back exactly
+    // (a time finer than a millisecond, a value the file holds as another kind), and even a
+    // value that does would be written in this class's storage form.
+    if (Variant current = value(); !current.isEmptyOrNull() && text == editTextOf(current))
+        return;
     dataSet_->storeFieldValue(*this, convertText(text));
 }
 

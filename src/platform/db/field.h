@@ -43,13 +43,15 @@ public:
     // class ("Invalid value for field '%s'" when it does not convert), then stored by the store
     // rule.
     void setValue(const Variant& v);
-    // Assignment from text (the grid's cell editor): converted by the class, then stored.
+    // Assignment from text (the grid's cell editor): converted by the class, then stored. The
+    // editor text of the current value, handed back unchanged, assigns nothing.
     void setText(const std::string& text);
     // The text the grid shows.
     std::string displayText() const;
     // The same text for any shown record, so a grid can draw rows other than the current one.
     std::string displayTextAt(std::size_t record) const;
-    // The text the grid's cell editor starts from; setText reads it back as the same value.
+    // The text the grid's cell editor starts from; converted by setText it gives the same value
+    // (every digit a float needs, the milliseconds of a time).
     std::string editText() const;
     // Whether the cell editor takes this character at all.
     virtual bool isValidChar(char32_t c) const;

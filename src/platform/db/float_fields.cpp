@@ -64,6 +64,12 @@ std::string TFloatField::textOf(const Variant& v) const {
     return TField::textOf(v);
 }
 
+std::string TFloatField::editTextOf(const Variant& v) const {
+    if (auto d = v.get<double>())
+        return formatExact(*d);
+    return TField::editTextOf(v);
+}
+
 bool TFloatField::isValidChar(char32_t c) const {
     return isNumberChar(c);
 }
@@ -88,7 +94,7 @@ std::string TCurrencyField::textOf(const Variant& v) const {
 }
 
 std::string TCurrencyField::editTextOf(const Variant& v) const {
-    return TFloatField::textOf(v);
+    return TFloatField::editTextOf(v);
 }
 
 // ---- TBCDField

@@ -19,7 +19,9 @@ protected:
 
     std::optional<Variant> convertVariant(const Variant& v) const override;
     Variant convertText(const std::string& text) const override;
+    // Shown with 15 significant digits; edited with every digit the double needs.
     std::string textOf(const Variant& v) const override;
+    std::string editTextOf(const Variant& v) const override;
 };
 
 // A float shown as an amount of money in the user's format; its cell editor shows the plain

@@ -136,6 +136,10 @@ private:
     int line_ = 1;
 };
 
+// The reader takes the window and one level of children; a few levels more leave room for
+// definitions that nest deeper, while a bound keeps hostile input from exhausting the stack.
+constexpr int kMaxDepth = 16;
+
 class Parser {
 public:
     Parser(std::string_view text, std::string_view source) : lexer_(text, source) { advance(); }
@@ -170,6 +174,9 @@ private:
 
     // After "Name": the rest of "Name: Class { members }".
     DefinitionObject object(std::string name) {
+        if (++depth_ > kMaxDepth)
+            lexer_.fail(current_.line,
+                        "nested too deeply (" + std::to_string(kMaxDepth) + " levels at most)");
         DefinitionObject o;
         o.line = current_.line;
         o.name = std::move(name);
@@ -195,6 +202,7 @@ private:
             }
         }
         advance();
+        --depth_;
         return o;
     }
 
@@ -279,6 +287,7 @@ private:
 
     Lexer lexer_;
     Token current_;
+    int depth_ = 0;
 };
 
 }  // namespace

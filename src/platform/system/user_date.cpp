@@ -71,9 +71,12 @@ public:
         int part[3] = {0, 0, 0};
         int count = 0;
         int ms = 0;
+        bool hasMs = false;
         while (count < 3 && !atEnd() && tokens_[pos_].is(Kind::Number) &&
                tokens_[pos_].digits() <= 2) {
             part[count++] = tokens_[pos_++].value;
+            if (count == 3 && !hasMs)
+                hasMs = milliseconds(ms);  // "05.250", also before a closing "秒"
             if (atEnd() || !isTimeLiteral(tokens_[pos_]))
                 break;
             if (pos_ + 1 < tokens_.size() && tokens_[pos_ + 1].is(Kind::Number) && count < 3) {
@@ -83,13 +86,8 @@ public:
             ++pos_;  // a closing literal, such as "秒"
             break;
         }
-        if (count == 3 && pos_ + 1 < tokens_.size() && tokens_[pos_].text == "." &&
-            tokens_[pos_ + 1].is(Kind::Number)) {
-            std::string digits = tokens_[pos_ + 1].text.substr(0, 3);
-            digits.resize(3, '0');
-            ms = std::stoi(digits);
-            pos_ += 2;
-        }
+        if (count == 3 && !hasMs)
+            milliseconds(ms);
         if (ampm == 0)
             ampm = designator();
         bool ok = count >= 2 || (count == 1 && ampm != 0);
@@ -107,6 +105,18 @@ public:
     }
 
 private:
+    // ".fff" after the seconds; digits past the third are dropped.
+    bool milliseconds(int& ms) {
+        if (pos_ + 1 >= tokens_.size() || tokens_[pos_].text != "." ||
+            !tokens_[pos_ + 1].is(Kind::Number))
+            return false;
+        std::string digits = tokens_[pos_ + 1].text.substr(0, 3);
+        digits.resize(3, '0');
+        ms = std::stoi(digits);
+        pos_ += 2;
+        return true;
+    }
+
     bool startsPart(const Token& t) const { return t.is(Kind::Number) || monthOf(t) != 0; }
 
     bool isDateLiteral(const Token& t, const std::vector<const Token*>& numbers) const {
@@ -210,7 +220,9 @@ std::string two(int n) {
     return buffer;
 }
 
-std::string render(const std::string& pattern, const dt::Parts& p) {
+enum class Millis { Left, Shown };
+
+std::string render(const std::string& pattern, const dt::Parts& p, Millis millis = Millis::Left) {
     const locale::DateSettings& s = locale::dateSettings();
     // 1899-12-30 was a Saturday; weekdays count from Sunday.
     auto weekday =
@@ -261,6 +273,11 @@ std::string render(const std::string& pattern, const dt::Parts& p) {
                 break;
             case 'S':
                 out += two(p.second);
+                if (millis == Millis::Shown && p.millisecond) {
+                    char buffer[16];
+                    std::snprintf(buffer, sizeof buffer, ".%03d", p.millisecond);
+                    out += buffer;
+                }
                 break;
             case 'p':
                 out += p.hour < 12 ? (s.am.empty() ? "AM" : s.am) : (s.pm.empty() ? "PM" : s.pm);
@@ -321,21 +338,41 @@ std::string dateText(DateTime value) {
     return p ? render(locale::dateSettings().shortDateFormat, *p) : std::string();
 }
 
-std::string timeText(DateTime value) {
+namespace {
+
+std::string timeText(DateTime value, Millis millis) {
     auto p = dt::decode(value);
-    return p ? render(locale::dateSettings().longTimeFormat, *p) : std::string();
+    return p ? render(locale::dateSettings().longTimeFormat, *p, millis) : std::string();
 }
 
-std::string dateTimeText(DateTime value) {
+std::string dateTimeText(DateTime value, Millis millis) {
     auto p = dt::decode(value);
     if (!p)
         return {};
     std::string out = render(locale::dateSettings().shortDateFormat, *p);
     if (p->hour || p->minute || p->second || p->millisecond) {
         out.push_back(' ');
-        out += render(locale::dateSettings().longTimeFormat, *p);
+        out += render(locale::dateSettings().longTimeFormat, *p, millis);
     }
     return out;
+}
+
+}  // namespace
+
+std::string timeText(DateTime value) {
+    return timeText(value, Millis::Left);
+}
+
+std::string dateTimeText(DateTime value) {
+    return dateTimeText(value, Millis::Left);
+}
+
+std::string timeEditText(DateTime value) {
+    return timeText(value, Millis::Shown);
+}
+
+std::string dateTimeEditText(DateTime value) {
+    return dateTimeText(value, Millis::Shown);
 }
 
 }  // namespace tf::user

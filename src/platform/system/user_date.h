@@ -14,8 +14,9 @@ namespace tf::user {
 // "15.03.2024", "2024年03月15日"); a year first with three or four digits also reads
 // ("2024-03-15"). Without a year, the current year.
 std::optional<DateTime> parseDate(std::string_view text);
-// A time alone, on 1899-12-30: hours, minutes, optional seconds and milliseconds, an optional AM
-// or PM designator (the user's or the English one).
+// A time alone, on 1899-12-30: hours, minutes, optional seconds and milliseconds (".fff" right
+// after the seconds, also before a closing "秒"), an optional AM or PM designator (the user's or
+// the English one).
 std::optional<DateTime> parseTime(std::string_view text);
 // A date optionally followed by a time, or a time alone.
 std::optional<DateTime> parseDateTime(std::string_view text);
@@ -25,5 +26,9 @@ std::optional<DateTime> parseDateTime(std::string_view text);
 std::string dateText(DateTime value);
 std::string timeText(DateTime value);
 std::string dateTimeText(DateTime value);
+// The same for a cell editor: ".fff" follows the seconds when there are milliseconds, so that
+// the text reads back as the same value.
+std::string timeEditText(DateTime value);
+std::string dateTimeEditText(DateTime value);
 
 }  // namespace tf::user
