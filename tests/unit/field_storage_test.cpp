@@ -219,6 +219,10 @@ INSTANTIATE_TEST_SUITE_P(Values, ForeignValues, testing::Values(
     ForeignCase{"stamp", "julianday('2024-03-15 12:00')", "15.03.2024 12:00:00"},
     ForeignCase{"stamp", "1710460800", "15.03.2024"},             // Unix time
     ForeignCase{"stamp", "'2024-03-15T14:30:00Z'", "15.03.2024 14:30:00"},
+    ForeignCase{"stamp", "'2024-03-15 14:30:00.25+01'", "15.03.2024 14:30:00"},
+    ForeignCase{"stamp", "'2024-03-15 14:30:00-0530'", "15.03.2024 14:30:00"},
+    ForeignCase{"stamp", "'1890-03-15 14:30:00+00:53:28'", "15.03.1890 14:30:00"},
+    ForeignCase{"stamp", "'2024-03-15 14:30:00+1'", "2024-03-15 14:30:00+1"},
     ForeignCase{"stamp", "'2024-03-15 14:30'", "15.03.2024 14:30:00"},
     ForeignCase{"stamp", "'15.03.2024'", "15.03.2024"},             // the user's own format
     ForeignCase{"stamp", "'not a date'", "not a date"},

@@ -3,6 +3,7 @@
 
 #include "platform/system/exception.h"
 #include "platform/system/text.h"
+#include "postgres/postgres_provider.h"
 #include "provider.h"
 #include "sqlite/sqlite_provider.h"
 
@@ -18,6 +19,7 @@ std::vector<Entry>& registry() {
     static std::vector<Entry> entries = [] {
         std::vector<Entry> e;
         e.push_back({"Microsoft.Jet.OLEDB.4.0", [] { return makeSqliteProvider(); }});
+        e.push_back({"PostgreSQL", [] { return makePostgresProvider(); }});
         return e;
     }();
     return entries;

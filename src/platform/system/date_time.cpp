@@ -94,7 +94,8 @@ bool isoTime(std::string_view& s, Parts& p) {
     return true;
 }
 
-// A zone suffix: "Z" or "+HH:MM" / "-HH:MM". The file keeps local times; the zone is dropped.
+// A zone suffix: "Z", or an offset "+HH", "+HHMM", "+HH:MM" or "+HH:MM:SS" (also with "-").
+// The file keeps local times; the zone is dropped.
 bool zone(std::string_view& s) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
@@ -102,10 +103,18 @@ bool zone(std::string_view& s) {
         return true;
     if (s == "Z" || s == "z")
         return true;
-    int h = 0;
-    int m = 0;
-    return (s.front() == '+' || s.front() == '-') && (s.remove_prefix(1), digits(s, 2, h)) &&
-           literal(s, ':') && digits(s, 2, m) && s.empty();
+    if (s.front() != '+' && s.front() != '-')
+        return false;
+    s.remove_prefix(1);
+    int part = 0;
+    if (!digits(s, 2, part))
+        return false;
+    if (s.size() == 2)
+        return digits(s, 2, part);
+    for (int more = 0; more < 2 && literal(s, ':'); ++more)
+        if (!digits(s, 2, part))
+            return false;
+    return s.empty();
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ enum class IsoForm { DateTime, Date, Time };
 // "YYYY-MM-DD HH:MM:SS", ".fff" added only when the milliseconds are not zero.
 std::string isoText(const Parts& parts, IsoForm form);
 
-// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" (also with "T" and a trailing "Z" or
-// "+HH:MM", which is ignored) and "HH:MM[:SS[.fff]]" (a time on 1899-12-30).
+// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.fff]]" (also with "T" and a trailing "Z" or an
+// offset such as "+HH:MM" or "-HH", which is ignored) and "HH:MM[:SS[.fff]]" (a time on
+// 1899-12-30).
 std::optional<DateTime> parseIso(std::string_view text);
 
 // A number as SQLite's date functions read it: 0 to 5373484.5 is a Julian day number, any other

@@ -1,0 +1,38 @@
+#pragma once
+// Owned libpq handles, and the one place where libpq and server failures become exceptions.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <libpq-fe.h>
+
+namespace tf::ado::postgres {
+
+// The runtime's code for an unspecified provider failure, which every refusal here carries.
+inline constexpr std::int32_t kProviderFailure = static_cast<std::int32_t>(0x80004005);
+
+struct FinishConnection {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using ConnectionHandle = std::unique_ptr<PGconn, FinishConnection>;
+
+struct ClearResult {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ClearResult>;
+
+// Takes ownership of `result` and returns it when it reports success (a command done, rows
+// returned). Otherwise throws an EOleException with the server's primary message, or libpq's
+// own text when there is no server message; a connection that broke meanwhile is said to be
+// lost.
+Result check(PGresult* result, PGconn* conn);
+
+// Throws for a connection attempt that failed, with libpq's text on one line.
+[[noreturn]] void connectFailed(PGconn* conn);
+
+// "name" with every inner quote doubled.
+std::string quoteIdentifier(std::string_view name);
+
+}  // namespace tf::ado::postgres

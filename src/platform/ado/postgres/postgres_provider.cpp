@@ -1,0 +1,160 @@
+#include "postgres_provider.h"
+
+#include <bit>
+#include <charconv>
+
+#include "column_types.h"
+#include "platform/system/exception.h"
+#include "platform/system/text.h"
+#include "session.h"
+#include "statement_shape.h"
+#include "table_writer.h"
+
+namespace tf::ado {
+namespace postgres {
+namespace {
+
+[[noreturn]] void refuse(const std::string& text) {
+    throw EOleException(text, kProviderFailure);
+}
+
+// The window definition is kept in the program and its sources: a password there would be
+// readable by everyone who has either.
+void refusePassword(const ConnectionString& settings, const std::string& conninfo) {
+    const char* kText =
+        "The connection string holds a password; a password is never stored in the window "
+        "definition: put it in the password file (~/.pgpass), a service file or the "
+        "environment (PGPASSWORD)";
+    for (const char* key : {"Password", "Pwd"})
+        if (!settings.value(key).value_or("").empty())
+            refuse(kText);
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    if (!options) {
+        std::string message = error ? error : "invalid connection string";
+        PQfreemem(error);
+        refuse(oleErrorText(message, kProviderFailure));
+    }
+    bool hasPassword = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val)
+            hasPassword = true;
+    PQconninfoFree(options);
+    if (hasPassword)
+        refuse(kText);
+}
+
+// Reads every row of a result into packed storage: the hot loop of opening a large table.
+RowStore readAll(PGresult* r, const std::vector<ColumnType>& types) {
+    RowStore rows(types.size());
+    const int rowCount = PQntuples(r);
+    const int columns = static_cast<int>(types.size());
+    for (int row = 0; row < rowCount; ++row) {
+        RowStore::RowCells cells = rows.cellsOf(rows.appendRowForOverwrite());
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(r, row, c)) {
+                cells.kind[c] = StorageClass::Null;
+                cells.payload[c] = 0;
+                continue;
+            }
+            const char* text = PQgetvalue(r, row, c);
+            const auto length = static_cast<std::size_t>(PQgetlength(r, row, c));
+            const ValueKind kind = types[static_cast<std::size_t>(c)].kind;
+            if (kind == ValueKind::Text) {
+                cells.kind[c] = StorageClass::Text;
+                cells.payload[c] = rows.storeBytes({text, length});
+                continue;
+            }
+            std::int64_t i = 0;
+            if (kind == ValueKind::Integer) {
+                auto [end, ec] = std::from_chars(text, text + length, i);
+                if (ec == std::errc() && end == text + length) {
+                    cells.kind[c] = StorageClass::Integer;
+                    cells.payload[c] = static_cast<std::uint64_t>(i);
+                    continue;
+                }
+            }
+            DbValue v = readValue(kind, {text, length});
+            cells.kind[c] = v.kind;
+            switch (v.kind) {
+                case StorageClass::Integer:
+                    cells.payload[c] = static_cast<std::uint64_t>(v.integer);
+                    break;
+                case StorageClass::Real:
+                    cells.payload[c] = std::bit_cast<std::uint64_t>(v.real);
+                    break;
+                case StorageClass::Text:
+                case StorageClass::Blob:
+                    cells.payload[c] = rows.storeBytes(v.bytes);
+                    break;
+                case StorageClass::Null:
+                    cells.payload[c] = 0;
+                    break;
+            }
+        }
+    }
+    return rows;
+}
+
+// The statement runs in a read-only transaction: whatever it calls cannot change data.
+class ReadOnlyTransaction {
+public:
+    explicit ReadOnlyTransaction(Session& session) : session_(session) {
+        session_.exec("BEGIN TRANSACTION READ ONLY");
+    }
+    ~ReadOnlyTransaction() { session_.rollbackIfOpen(); }
+    ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
+    ReadOnlyTransaction& operator=(const ReadOnlyTransaction&) = delete;
+    void commit() { session_.exec("COMMIT"); }
+
+private:
+    Session& session_;
+};
+
+class PostgresConnection final : public Connection {
+public:
+    explicit PostgresConnection(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+
+    std::unique_ptr<Recordset> openRecordset(std::string_view statement) override {
+        const std::string sql(statement);
+        StatementShape shape = analyseStatement(*session_, sql);
+        if (!shape.returnsRows)
+            return nullptr;
+        RowStore rows(shape.columns.size());
+        {
+            ReadOnlyTransaction transaction(*session_);
+            Result r = session_->exec(sql, Params{});
+            transaction.commit();
+            if (PQnfields(r.get()) != static_cast<int>(shape.columns.size()))
+                return nullptr;  // no rows after all (a utility statement)
+            rows = readAll(r.get(), shape.columnTypes);
+        }
+        std::unique_ptr<RowWriter> writer;
+        if (shape.target)
+            writer = std::make_unique<TableWriter>(session_, std::move(*shape.target));
+        return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
+                                           std::move(writer));
+    }
+
+private:
+    std::shared_ptr<Session> session_;
+};
+
+class PostgresProvider final : public Provider {
+public:
+    std::unique_ptr<Connection> connect(const ConnectionString& settings) override {
+        // An empty Data Source is libpq's own default: PGHOST, PGDATABASE, PGSERVICE and so on.
+        std::string conninfo = settings.value("Data Source").value_or("");
+        refusePassword(settings, conninfo);
+        return std::make_unique<PostgresConnection>(std::make_shared<Session>(conninfo));
+    }
+};
+
+}  // namespace
+}  // namespace postgres
+
+std::unique_ptr<Provider> makePostgresProvider() {
+    return std::make_unique<postgres::PostgresProvider>();
+}
+
+}  // namespace tf::ado

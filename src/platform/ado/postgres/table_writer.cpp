@@ -1,0 +1,125 @@
+#include "table_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/system/exception.h"
+
+namespace tf::ado::postgres {
+namespace {
+constexpr std::int32_t kRowChanged = static_cast<std::int32_t>(0x80040E38);
+
+// The same words as for a database file: to the user it is the same refusal.
+[[noreturn]] void rowChanged(const char* what) {
+    throw EOleException(std::string("The row was changed or deleted by another program after it "
+                                    "was read; nothing was ") +
+                            what,
+                        kRowChanged);
+}
+}  // namespace
+
+TableWriter::TableWriter(std::shared_ptr<Session> session, TableTarget target)
+    : session_(std::move(session)), target_(std::move(target)) {
+    // Every column of the statement, as the table now holds it; expressions come back empty.
+    for (std::size_t c = 0; c < target_.origin.size(); ++c) {
+        returning_ += c ? ", " : " RETURNING ";
+        returning_ += target_.origin[c].empty() ? "NULL" : quoteIdentifier(target_.origin[c]);
+    }
+}
+
+void TableWriter::begin() {
+    session_->beginWithNextStatement();
+}
+
+void TableWriter::commit() {
+    session_->commit();
+}
+
+void TableWriter::rollback() noexcept {
+    session_->rollbackIfOpen();
+}
+
+std::string TableWriter::bind(Params& params, std::size_t column, const DbValueView& value) const {
+    ParamValue p = paramValue(value, target_.types[column]);
+    params.add(std::move(p.value), p.binary ? oid::kBytea : 0, p.binary);
+    return "$" + std::to_string(params.values.size());
+}
+
+std::string TableWriter::condition(Params& params, std::size_t column,
+                                   const DbValueView& value) const {
+    const std::string name = quoteIdentifier(target_.origin[column]);
+    const std::string placeholder = bind(params, column, value);
+    if (std::find(target_.key.begin(), target_.key.end(), column) != target_.key.end())
+        return name + " = " + placeholder;  // so that the key's index finds the row
+    if (target_.columnTypes[column].comparedAsText)
+        return name + "::text IS NOT DISTINCT FROM " + placeholder + "::text";
+    return name + " IS NOT DISTINCT FROM " + placeholder;
+}
+
+std::vector<DbValue> TableWriter::readReturned(const Result& r) const {
+    std::vector<DbValue> row;
+    for (int c = 0; c < PQnfields(r.get()); ++c) {
+        if (PQgetisnull(r.get(), 0, c))
+            row.push_back(DbValue::null());
+        else
+            row.push_back(readValue(
+                target_.columnTypes[static_cast<std::size_t>(c)].kind,
+                {PQgetvalue(r.get(), 0, c), static_cast<std::size_t>(PQgetlength(r.get(), 0, c))}));
+    }
+    return row;
+}
+
+std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& changes) {
+    Params params;
+    std::string names;
+    std::string values;
+    for (const auto& [column, value] : changes) {
+        names += (names.empty() ? "" : ", ") + quoteIdentifier(target_.origin[column]);
+        values += (values.empty() ? "" : ", ") + bind(params, column, value.view());
+    }
+    std::string sql = "INSERT INTO " + target_.table +
+                      (names.empty() ? std::string(" DEFAULT VALUES")
+                                     : " (" + names + ") VALUES (" + values + ")") +
+                      returning_;
+    Result r = session_->execPrepared(sql, params);
+    if (PQntuples(r.get()) != 1)
+        throw EOleException("The new row was not stored", kRowChanged);
+    return readReturned(r);
+}
+
+std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
+                                         const std::vector<ColumnChange>& changes) {
+    Params params;
+    std::string set;
+    for (const auto& [column, value] : changes)
+        set += (set.empty() ? "" : ", ") + quoteIdentifier(target_.origin[column]) + " = " +
+               bind(params, column, value.view());
+    // The key finds the row; the changed columns must still hold what was read.
+    std::vector<std::size_t> where = target_.key;
+    for (const auto& change : changes)
+        if (std::find(where.begin(), where.end(), change.first) == where.end())
+            where.push_back(change.first);
+    std::string cond;
+    for (std::size_t c : where)
+        cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
+    Result r = session_->execPrepared(
+        "UPDATE ONLY " + target_.table + " SET " + set + " WHERE " + cond + returning_, params);
+    if (PQntuples(r.get()) != 1)
+        rowChanged("stored");
+    return readReturned(r);
+}
+
+void TableWriter::remove(const std::vector<DbValueView>& read) {
+    // Every column that comes from the table must still hold what was read.
+    Params params;
+    std::string cond;
+    for (std::size_t c = 0; c < target_.origin.size(); ++c)
+        if (!target_.origin[c].empty())
+            cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
+    Result r =
+        session_->execPrepared("DELETE FROM ONLY " + target_.table + " WHERE " + cond, params);
+    if (std::strcmp(PQcmdTuples(r.get()), "1") != 0)
+        rowChanged("deleted");
+}
+
+}  // namespace tf::ado::postgres

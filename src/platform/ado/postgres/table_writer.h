@@ -1,0 +1,40 @@
+#pragma once
+// Stores, adds and deletes single rows of one table on the server, each in one statement with
+// every value bound and the row read back, inside the transaction that begin() opens. An update
+// or delete also requires the values that were read to be still there, and touches exactly one
+// row.
+
+#include <memory>
+
+#include "platform/ado/row_writer.h"
+#include "session.h"
+#include "statement_shape.h"
+
+namespace tf::ado::postgres {
+
+class TableWriter final : public RowWriter {
+public:
+    TableWriter(std::shared_ptr<Session> session, TableTarget target);
+
+    void begin() override;
+    void commit() override;
+    void rollback() noexcept override;
+
+    std::vector<DbValue> insert(const std::vector<ColumnChange>& changes) override;
+    std::vector<DbValue> update(const std::vector<DbValueView>& read,
+                                const std::vector<ColumnChange>& changes) override;
+    void remove(const std::vector<DbValueView>& read) override;
+
+private:
+    // Adds `value` as the next parameter for column `column`; returns its placeholder.
+    std::string bind(Params& params, std::size_t column, const DbValueView& value) const;
+    // "<column> IS NOT DISTINCT FROM $n", or "=" for a key column, which is never null.
+    std::string condition(Params& params, std::size_t column, const DbValueView& value) const;
+    std::vector<DbValue> readReturned(const Result& r) const;
+
+    std::shared_ptr<Session> session_;
+    TableTarget target_;
+    std::string returning_;  // " RETURNING" and every column of the statement
+};
+
+}  // namespace tf::ado::postgres

@@ -1,0 +1,92 @@
+#pragma once
+// The server that tests/pg/with_server.sh started, reached outside the code under test, and a
+// schema of its own for each test.
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace tf::pgtest {
+
+// A libpq connection of the test's own; every failure is a test failure (std::runtime_error).
+class Client {
+public:
+    explicit Client(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+        if (PQstatus(conn_.get()) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(conn_.get()));
+        PQsetNoticeProcessor(
+            conn_.get(), [](void*, const char*) {}, nullptr);
+    }
+
+    void exec(const std::string& sql) {
+        Result r(PQexec(conn_.get(), sql.c_str()));
+        auto status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw std::runtime_error(std::string(PQerrorMessage(conn_.get())) + " in: " + sql);
+    }
+
+    // The first column of the first row as text ("NULL" for null, "<no row>" for none).
+    std::string text(const std::string& sql) {
+        Result r(PQexec(conn_.get(), sql.c_str()));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+            throw std::runtime_error(std::string(PQerrorMessage(conn_.get())) + " in: " + sql);
+        if (PQntuples(r.get()) == 0)
+            return "<no row>";
+        return PQgetisnull(r.get(), 0, 0) ? "NULL" : PQgetvalue(r.get(), 0, 0);
+    }
+
+    // `value` as an SQL string literal.
+    std::string literal(const std::string& value) {
+        char* quoted = PQescapeLiteral(conn_.get(), value.data(), value.size());
+        std::string out = quoted ? quoted : "NULL";
+        PQfreemem(quoted);
+        return out;
+    }
+
+    PGconn* get() const { return conn_.get(); }
+
+private:
+    struct Finish {
+        void operator()(PGconn* c) const { PQfinish(c); }
+    };
+    struct Clear {
+        void operator()(PGresult* r) const { PQclear(r); }
+    };
+    using Result = std::unique_ptr<PGresult, Clear>;
+    std::unique_ptr<PGconn, Finish> conn_;
+};
+
+// Each test works in a fresh schema, which its connection strings put first on the search path.
+class ServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* base = std::getenv("TF_PG_CONNINFO");
+        if (!base)
+            GTEST_SKIP() << "no server: these tests run through tests/pg/with_server.sh";
+        base_ = base;
+        schema_ = std::string("t_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : schema_)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        admin = std::make_unique<Client>(base_);
+        admin->exec("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
+        admin->exec("SET search_path = " + schema_);
+    }
+
+    // The server with this test's schema first on the search path, in UTC.
+    std::string conninfo(const std::string& extra = "") const {
+        return base_ + " options='-csearch_path=" + schema_ + " -ctimezone=UTC' " + extra;
+    }
+    std::string connectionString(const std::string& extra = "") const {
+        return "Provider=PostgreSQL;Data Source=" + conninfo(extra);
+    }
+
+    std::unique_ptr<Client> admin;
+    std::string base_;
+    std::string schema_;
+};
+
+}  // namespace tf::pgtest

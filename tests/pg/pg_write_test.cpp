@@ -1,0 +1,262 @@
+// Stores, adds and deletes on a PostgreSQL server through the recordset and its row writer:
+// each reaches the server at once, touches exactly the row that was read, refuses to overwrite
+// what another session changed, waits a bounded time for another session's lock, and survives
+// a lost connection.
+#include "data/field_list.h"
+#include "pg/pg_support.h"
+#include "platform/ado/command.h"
+#include "platform/ado/postgres/statement_shape.h"
+#include "platform/ado/postgres/table_writer.h"
+#include "platform/db/field.h"
+#include "platform/system/codepage.h"
+#include "platform/system/exception.h"
+#include "support/temp_dir.h"
+
+namespace tf::pgtest {
+namespace {
+
+using ado::ColumnChange;
+using ado::RowChange;
+namespace pg = ado::postgres;
+
+std::unique_ptr<ado::Recordset> open(const std::string& connection, const std::string& sql,
+                                     ado::Command& command) {
+    command.setActiveConnection(connection);
+    command.setCommandText(codepage::utf16FromUtf8(sql));
+    return command.openRecordset(ado::OpenOptions{});
+}
+
+RowChange edit(std::size_t record, std::vector<ColumnChange> changes) {
+    return {RowChange::Kind::Edit, record, std::move(changes)};
+}
+RowChange addAt(std::size_t record, std::vector<ColumnChange> changes) {
+    return {RowChange::Kind::Insert, record, std::move(changes)};
+}
+
+std::string text(const DbValueView& v) {
+    return v.isNull() ? "NULL" : std::string(v.bytes);
+}
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return "<no failure>";
+}
+
+constexpr const char* kChanged =
+    "The row was changed or deleted by another program after it was read; nothing was ";
+
+class PgWrite : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped())
+            return;
+        admin->exec(
+            "CREATE TABLE t (id serial PRIMARY KEY, ab varchar(50), cf text, n int DEFAULT 7);"
+            "INSERT INTO t (ab, cf) VALUES ('a', 'x'), ('b', 'y'), ('c', 'z')");
+    }
+    std::unique_ptr<ado::Recordset> open(const std::string& sql, const std::string& extra = "") {
+        return pgtest::open(connectionString(extra), sql, command_);
+    }
+    std::string rows() {
+        return admin->text(
+            "SELECT string_agg(concat_ws('/', id, ab, cf, n), ',' ORDER BY id) FROM t");
+    }
+
+    ado::Command command_;
+};
+
+TEST_F(PgWrite, EachStoreReachesTheServerAndReadsTheStoredRowBack) {
+    auto rs = open("select * from t");
+    EXPECT_EQ(rs->store(addAt(1, {{1, DbValue::ofText("new")}})), 1u);
+    ASSERT_EQ(rs->recordCount(), 4u);
+    EXPECT_EQ(rs->value(1, 0).integer, 4);  // numbered by the server
+    EXPECT_EQ(text(rs->value(1, 1)), "new");
+    EXPECT_TRUE(rs->value(1, 2).isNull());
+    EXPECT_EQ(rs->value(1, 3).integer, 7);  // the column's default
+    EXPECT_EQ(text(rs->value(2, 1)), "b");
+    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7,4/new/7");
+
+    rs->store(edit(2, {{2, DbValue::ofText("changed")}, {3, DbValue{}}}));
+    EXPECT_EQ(text(rs->value(2, 2)), "changed");
+    EXPECT_TRUE(rs->value(2, 3).isNull());
+    rs->remove(3);
+    EXPECT_EQ(rows(), "1/a/x/7,2/b/changed,4/new/7");
+
+    // A column shown twice is written once and read back in both places.
+    ado::Command twice;
+    auto both = pgtest::open(connectionString(), "select id, ab, ab from t", twice);
+    EXPECT_FALSE(both->columns()[2].updatable());
+    both->store(edit(0, {{1, DbValue::ofText("both")}}));
+    EXPECT_EQ(text(both->value(0, 2)), "both");
+
+    // A row without any value: the table's defaults.
+    rs->store(addAt(3, {}));
+    EXPECT_EQ(rs->value(3, 0).integer, 5);
+    EXPECT_EQ(rs->value(3, 3).integer, 7);
+}
+
+// Nothing of a store is seen by others before its commit, and a rollback leaves nothing.
+TEST_F(PgWrite, AStoreIsOneTransaction) {
+    auto session = std::make_shared<pg::Session>(conninfo());
+    pg::StatementShape shape = pg::analyseStatement(*session, "select * from t");
+    ASSERT_TRUE(shape.target);
+    pg::TableWriter writer(session, std::move(*shape.target));
+    writer.begin();
+    writer.insert({{1, DbValue::ofText("rolled back")}});
+    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
+    writer.rollback();
+    writer.begin();
+    writer.insert({{1, DbValue::ofText("kept")}});
+    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
+    writer.commit();
+    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7,5/kept/7");
+}
+
+// Two sessions on one row: the other's change is never overwritten, with the same words as for
+// a database file.
+TEST_F(PgWrite, AnotherSessionsChangeIsNeverOverwritten) {
+    auto rs = open("select * from t");
+    admin->exec("UPDATE t SET ab = 'theirs' WHERE id = 1; DELETE FROM t WHERE id = 2");
+    const std::string message = failureOf([&] {
+        rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
+    });
+    EXPECT_EQ(message, std::string(kChanged) + "stored");
+    EXPECT_EQ(failureOf([&] { rs->store(edit(1, {{1, DbValue::ofText("mine")}})); }), message);
+    EXPECT_EQ(failureOf([&] { rs->remove(1); }), std::string(kChanged) + "deleted");
+    EXPECT_EQ(text(rs->value(0, 1)), "a");  // the snapshot keeps what was read
+    // Their change of ab does not stand in the way of a change of cf alone.
+    rs->store(edit(0, {{2, DbValue::ofText("mine")}}));
+    EXPECT_EQ(text(rs->value(0, 1)), "theirs");
+    EXPECT_EQ(rows(), "1/theirs/mine/7,3/c/z/7");
+
+    // The same refusal on a database file.
+    test::TempDir dir;
+    const std::string path = dir.file("same.mdb");
+    test::execSql(path,
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT); INSERT INTO t VALUES "
+                  "(1, 'a'); ");
+    ado::Command command;
+    auto file = pgtest::open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path,
+                             "select * from t", command);
+    test::execSql(path, "UPDATE t SET ab = 'theirs'");
+    EXPECT_EQ(failureOf([&] { file->store(edit(0, {{1, DbValue::ofText("mine")}})); }), message);
+}
+
+// A row that another session holds locked: the store waits a bounded time, fails with the
+// server's message and writes nothing; once the lock is gone the same store succeeds.
+TEST_F(PgWrite, ALockedRowIsWaitedForABoundedTime) {
+    auto rs =
+        open("select * from t", "options='-csearch_path=" + schema_ + " -clock_timeout=200ms'");
+    Client other(conninfo());
+    other.exec("BEGIN; SELECT * FROM t WHERE id = 2 FOR UPDATE");
+    const RowChange change = edit(1, {{1, DbValue::ofText("mine")}});
+    EXPECT_EQ(failureOf([&] { rs->store(change); }), "canceling statement due to lock timeout");
+    other.exec("COMMIT");
+    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
+    rs->store(change);
+    EXPECT_EQ(rows(), "1/a/x/7,2/mine/y/7,3/c/z/7");
+}
+
+TEST_F(PgWrite, WithoutAWaitOfItsOwnTheSessionWaitsFiveSeconds) {
+    pg::Session session(conninfo());
+    pg::Result r = session.exec("SHOW lock_timeout");
+    EXPECT_STREQ(PQgetvalue(r.get(), 0, 0), "5s");
+    // One the connection string sets is kept.
+    pg::Session own(conninfo("options='-clock_timeout=250ms'"));
+    pg::Result r2 = own.exec("SHOW lock_timeout");
+    EXPECT_STREQ(PQgetvalue(r2.get(), 0, 0), "250ms");
+}
+
+// The server ends the session (a restart, an administrator): the store fails with a clear
+// message and writes nothing; the next store connects again and succeeds.
+TEST_F(PgWrite, ALostConnectionIsReportedAndTheNextStoreReconnects) {
+    auto rs = open("select * from t", "application_name=lost");
+    admin->exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+        "WHERE application_name = 'lost'");
+    const RowChange change = edit(0, {{1, DbValue::ofText("mine")}});
+    const std::string message = failureOf([&] { rs->store(change); });
+    EXPECT_EQ(message.rfind("The connection to the database server was lost: ", 0), 0u) << message;
+    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
+    rs->store(change);
+    EXPECT_EQ(rows(), "1/mine/x/7,2/b/y/7,3/c/z/7");
+}
+
+// Every type's value read into its field and written back from it leaves the row as it was.
+TEST_F(PgWrite, EveryTypeWrittenBackFromItsFieldIsUnchanged) {
+    admin->exec(R"sql(
+CREATE TABLE ty (
+    id int PRIMARY KEY, i2 int2, i4 int4, i8 int8, n numeric(10,2), n9 numeric(9,0),
+    nw numeric(30,10), nn numeric, r real, d double precision, m money, b boolean,
+    t text, v varchar(20), c char(5), dt date, tm time, ts timestamp, tz timestamptz,
+    by bytea, u uuid, j jsonb, iv interval, ar int[]);
+INSERT INTO ty VALUES
+    (1, -32768, -2147483648, -9223372036854775808, -12345678.99, 999999999,
+     -12345678901234567890.0123456789, 1e-20, 3.4028235e38, 0.1::float8 + 0.2::float8,
+     -92233720368547758.08, false, '資料 "x"', 'var', 'ab', '0001-01-01', '23:59:59.999',
+     '9999-12-31 23:59:59.999', '2024-03-15 14:30:05.123+05:30', '\x00ff',
+     'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '{"a": [1, "x"]}', '1 day 02:03:04', '{1,NULL,3}'),
+    (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+)sql");
+    const std::string all = "SELECT string_agg(ty::text, ' | ' ORDER BY id) FROM ty";
+    const std::string before = admin->text(all);
+    auto rs = open("select * from ty");
+    for (std::size_t record = 0; record < 2; ++record) {
+        std::vector<ColumnChange> changes;
+        for (std::size_t c = 1; c < rs->columns().size(); ++c) {
+            auto field = makeFieldForColumn(rs->columns()[c]);
+            ASSERT_TRUE(field) << c;
+            changes.emplace_back(c, field->toStorage(field->fromStorage(rs->value(record, c))));
+        }
+        rs->store(edit(record, changes));
+    }
+    EXPECT_EQ(admin->text(all), before);
+}
+
+// Names and values that would break a statement pasted together: every identifier is quoted
+// and every value bound.
+TEST_F(PgWrite, HostileNamesAndValuesAreStoredAsTheyAre) {
+    admin->exec(R"sql(
+CREATE TABLE "資料""表 1" (id int PRIMARY KEY, "a""b" text, "x; DROP TABLE t; --" text,
+                           "select" bytea);
+INSERT INTO "資料""表 1" VALUES (1, 'old', 'old', NULL);
+)sql");
+    auto rs = open(R"(select * from "資料""表 1")");
+    const std::string values[] = {
+        "it's", "\"quoted\"", "back\\slash", "$1", "'); DROP TABLE t; --", "😀 資料", "",
+    };
+    for (const std::string& v : values) {
+        SCOPED_TRACE(v);
+        std::string bytes = v + std::string(1, '\0') + "\x01\xFF";
+        rs->store(edit(
+            0, {{1, DbValue::ofText(v)}, {2, DbValue::ofText(v)}, {3, DbValue::ofBlob(bytes)}}));
+        EXPECT_EQ(rs->value(0, 1).bytes, v);
+        EXPECT_EQ(rs->value(0, 3).bytes, bytes);
+        EXPECT_EQ(admin->text(R"(SELECT "a""b" = "x; DROP TABLE t; --" FROM "資料""表 1")"), "t");
+        EXPECT_EQ(admin->text(R"(SELECT "a""b" = )" + admin->literal(v) + R"( FROM "資料""表 1")"),
+                  "t");
+        EXPECT_EQ(admin->text(R"(SELECT length("select") FROM "資料""表 1")"),
+                  std::to_string(bytes.size()));
+    }
+    EXPECT_EQ(admin->text("SELECT count(*) FROM t"), "3");
+    // Values the server refuses: its message, nothing stored.
+    EXPECT_EQ(failureOf([&] {
+                  rs->store(edit(0, {{1, DbValue::ofText(std::string("a\0b", 3))}}));
+              }),
+              "invalid byte sequence for encoding \"UTF8\": 0x00");
+    EXPECT_EQ(failureOf([&] {
+                  rs->store(addAt(1, {{0, DbValue::ofInteger(1)}}));
+              }),
+              "duplicate key value violates unique constraint \"資料\"表 1_pkey\"");
+    EXPECT_EQ(admin->text(R"(SELECT "a""b" FROM "資料""表 1")"), "");
+    EXPECT_EQ(admin->text(R"(SELECT count(*) FROM "資料""表 1")"), "1");
+}
+
+}  // namespace
+}  // namespace tf::pgtest
