@@ -58,4 +58,33 @@ INSERT INTO "資料表1" ("ab", "cf", "amount", "created", "done", "notes") VALU
     exec(db.get(), "COMMIT");
 }
 
+void growDemoTable(const std::string& path, std::int64_t rows) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, Close> db(raw);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(raw));
+    sqlite3_stmt* s = nullptr;
+    // One statement: the count is bound, the rows are made by the engine itself.
+    rc = sqlite3_prepare_v2(db.get(), R"sql(
+WITH RECURSIVE n(i) AS (
+    SELECT c + 1 FROM (SELECT count(*) AS c FROM "資料表1") WHERE c < ?1
+    UNION ALL SELECT i + 1 FROM n WHERE i < ?1)
+INSERT INTO "資料表1" ("ab", "cf", "amount", "created", "done", "notes")
+SELECT 'item ' || i, 'colour ' || (i % 97), i * 0.25,
+       datetime('2024-01-01', '+' || (i % 100000) || ' minutes'), i % 2,
+       CASE WHEN i % 10 = 0 THEN NULL ELSE 'generated row ' || i END
+FROM n
+)sql",
+                            -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(s, 1, rows);
+        rc = sqlite3_step(s);
+    }
+    const std::string message = sqlite3_errmsg(db.get());
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(message);
+}
+
 }  // namespace tf::demo

@@ -194,6 +194,19 @@ TEST_F(QueryOpen, RowsThatCannotBeTracedToOneTableAreReadOnly) {
     }
 }
 
+// The demo table grown for trying a large table: the rows asked for, all readable, and growing
+// again to fewer rows adds nothing.
+TEST_F(QueryOpen, DemoTableGrowsToTheRowsAskedFor) {
+    demo::createDemoDatabase("1234.mdb");
+    demo::growDemoTable("1234.mdb", 500);
+    demo::growDemoTable("1234.mdb", 100);
+    auto q = makeQuery();
+    ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+    EXPECT_EQ(q->recordCount(), 500u);
+    EXPECT_EQ(q->field(1).displayTextAt(499), "item 500");
+    EXPECT_TRUE(q->canModify());
+}
+
 // A column the table computes itself is shown, and refuses a value at once with the field's own
 // message instead of failing later in the store.
 TEST_F(QueryOpen, GeneratedColumnsAreReadOnlyFields) {
