@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ado/sqlite/statement_shape.h"
+#include "support/shown_rows_check.h"
 #include "support/temp_dir.h"
 
 namespace tf::ado::sqlite {
@@ -75,40 +76,6 @@ std::string generate(std::mt19937& rng) {
     return sql;
 }
 
-// The row that `key` finds must be one, and hold what the result showed.
-void checkRowsAreTableRows(sqlite3* db, StatementShape& shape, const std::string& sql) {
-    const TableTarget& target = *shape.target;
-    std::string select, where;
-    for (std::size_t c = 0; c < target.origin.size(); ++c) {
-        const std::string name =
-            target.hiddenRowid == c ? target.rowidName : quoteIdentifier(target.origin[c]);
-        select += (c ? ", " : "") + name;
-    }
-    for (std::size_t k : target.key) {
-        const std::string name =
-            target.hiddenRowid == k ? target.rowidName : quoteIdentifier(target.origin[k]);
-        where += (where.empty() ? "" : " AND ") + name + " IS ?";
-    }
-    Statement find = prepare(
-        db, "SELECT " + select + " FROM main." + quoteIdentifier(target.table) + " WHERE " + where);
-    sqlite3_stmt* rows = shape.statement.get();
-    while (step(rows)) {
-        sqlite3_reset(find.get());
-        int i = 1;
-        for (std::size_t k : target.key)
-            bind(find.get(), i++, columnValue(rows, static_cast<int>(k)).view());
-        int found = 0;
-        while (step(find.get())) {
-            ++found;
-            for (std::size_t c = 0; c < target.origin.size(); ++c)
-                EXPECT_EQ(columnValue(find.get(), static_cast<int>(c)),
-                          columnValue(rows, static_cast<int>(c)))
-                    << sql << ": column " << c << " shows another value than its row holds";
-        }
-        EXPECT_EQ(found, 1) << sql << ": a shown row is not exactly one table row";
-    }
-}
-
 TEST(StatementProperty, EditableResultsShowOnlyWholeTableRows) {
     test::TempDir dir;
     const std::string path = dir.file("property.mdb");
@@ -138,7 +105,7 @@ TEST(StatementProperty, EditableResultsShowOnlyWholeTableRows) {
         if (!shape.target)
             continue;
         ++editable;
-        checkRowsAreTableRows(db.get(), shape, sql);
+        EXPECT_EQ(test::shownRowsProblem(db.get(), shape), "") << sql;
     }
     // The generator must reach both sides of the property to prove anything.
     EXPECT_GT(analysed, 1000);

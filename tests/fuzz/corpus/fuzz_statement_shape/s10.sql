@@ -1,0 +1,1 @@
+select r, q from two

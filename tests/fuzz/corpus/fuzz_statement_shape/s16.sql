@@ -1,0 +1,1 @@
+select t.* from t, u where t.id = u.id

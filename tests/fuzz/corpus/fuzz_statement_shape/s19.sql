@@ -1,0 +1,1 @@
+select (select y from u limit 1), a from t

@@ -1,0 +1,1 @@
+select id, a from t where b = 1 order by 1

@@ -1,0 +1,1 @@
+with c as (select * from t) select * from c

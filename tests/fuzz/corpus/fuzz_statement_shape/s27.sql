@@ -1,0 +1,1 @@
+select _rowid_, oid from plain

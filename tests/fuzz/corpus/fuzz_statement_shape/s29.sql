@@ -1,0 +1,1 @@
+select * from t where id in (select id from u)

@@ -1,0 +1,1 @@
+select k, m from n where k is null
