@@ -2,6 +2,7 @@
 // than one locale. A value it accepts must come back unchanged through the text the cell
 // editor starts from (bytes aside, which no class shows as text); a value it refuses is refused
 // with a failure of the Exception family.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,14 +27,21 @@ double moment(double days) {
     return whole + std::fabs(days - whole);
 }
 
-bool sameValue(const tf::Variant& a, const tf::Variant& b) {
+bool sameValue(const tf::Variant& a, const tf::Variant& b, Kind kind) {
     const auto da = a.get<double>(), db = b.get<double>();
     if (da && db && std::isnan(*da) && std::isnan(*db))
         return true;
     // Times are shown to the millisecond: what lies below it has no text.
     const auto ta = a.get<tf::DateTime>(), tb = b.get<tf::DateTime>();
-    if (ta && tb)
-        return std::fabs(moment(ta->days) - moment(tb->days)) <= 1.0 / 86400000;
+    if (ta && tb) {
+        double apart = std::fabs(moment(ta->days) - moment(tb->days));
+        // A time field shows the time of day alone: 23:59:59.9999 is shown as midnight.
+        if (kind == Kind::Time) {
+            apart = std::fmod(apart, 1.0);
+            apart = std::min(apart, 1.0 - apart);
+        }
+        return apart <= 1.0 / 86400000;
+    }
     return a == b;
 }
 
@@ -76,7 +84,7 @@ void checkEditTextReadsBack(tf::TField& field, const char* locale, Kind kind) {
     // A variant field keeps a number as a number, but a text comes back as a text: there the
     // shown text is what must survive.
     if (kind == Kind::Variant ? typed.field().editText() != text
-                              : !sameValue(typed.field().value(), before))
+                              : !sameValue(typed.field().value(), before, kind))
         fail(locale, kind,
              "editor text '" + text + "' of " + describe(before) + " reads back as " +
                  describe(typed.field().value()));
