@@ -62,8 +62,7 @@ void requireDatabaseFile(const std::string& path) {
     // An empty file is an empty database to the engine, and so it is here.
     if (first.empty() || first.starts_with(std::string_view("SQLite format 3\0", 16)))
         return;
-    if (first.size() >= 19 &&
-        (first.substr(4, 15) == "Standard Jet DB" || first.substr(4, 15) == "Standard ACE DB"))
+    if (first.size() >= 19 && first.substr(4, 15) == "Standard Jet DB")
         throw EOleException(name +
                                 " is in an older desktop-database format, which this program "
                                 "does not read; convert it to an SQLite 3 database first",
