@@ -49,15 +49,4 @@ void connectFailed(PGconn* conn) {
     fail(conn ? oneLine(PQerrorMessage(conn)) : std::string("out of memory"));
 }
 
-std::string quoteIdentifier(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
 }  // namespace tf::ado::postgres

@@ -8,7 +8,11 @@
 
 #include <libpq-fe.h>
 
+#include "platform/ado/sql_names.h"
+
 namespace tf::ado::postgres {
+
+using ado::quoteIdentifier;
 
 // The runtime's code for an unspecified provider failure, which every refusal here carries.
 inline constexpr std::int32_t kProviderFailure = static_cast<std::int32_t>(0x80004005);
@@ -31,8 +35,5 @@ Result check(PGresult* result, PGconn* conn);
 
 // Throws for a connection attempt that failed, with libpq's text on one line.
 [[noreturn]] void connectFailed(PGconn* conn);
-
-// "name" with every inner quote doubled.
-std::string quoteIdentifier(std::string_view name);
 
 }  // namespace tf::ado::postgres

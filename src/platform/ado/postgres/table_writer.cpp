@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ado/sql_names.h"
 #include "platform/system/exception.h"
 
 namespace tf::ado::postgres {
 namespace {
 constexpr std::int32_t kRowChanged = static_cast<std::int32_t>(0x80040E38);
-
-// The same words as for a database file: to the user it is the same refusal.
-[[noreturn]] void rowChanged(const char* what) {
-    throw EOleException(std::string("The row was changed or deleted by another program after it "
-                                    "was read; nothing was ") +
-                            what,
-                        kRowChanged);
-}
 }  // namespace
 
 TableWriter::TableWriter(std::shared_ptr<Session> session, TableTarget target)
@@ -105,7 +98,7 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
     Result r = session_->execPrepared(
         "UPDATE ONLY " + target_.table + " SET " + set + " WHERE " + cond + returning_, params);
     if (PQntuples(r.get()) != 1)
-        rowChanged("stored");
+        rowChangedElsewhere("stored");
     return readReturned(r);
 }
 
@@ -119,7 +112,7 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
     Result r =
         session_->execPrepared("DELETE FROM ONLY " + target_.table + " WHERE " + cond, params);
     if (std::strcmp(PQcmdTuples(r.get()), "1") != 0)
-        rowChanged("deleted");
+        rowChangedElsewhere("deleted");
 }
 
 }  // namespace tf::ado::postgres

@@ -148,15 +148,4 @@ DbValue columnValue(sqlite3_stmt* s, int column) {
     }
 }
 
-std::string quoteIdentifier(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
 }  // namespace tf::ado::sqlite

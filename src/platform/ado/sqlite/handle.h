@@ -7,9 +7,12 @@
 
 #include <sqlite3.h>
 
+#include "platform/ado/sql_names.h"
 #include "platform/system/dbvalue.h"
 
 namespace tf::ado::sqlite {
+
+using ado::quoteIdentifier;
 
 struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -39,8 +42,5 @@ bool step(sqlite3_stmt* s);
 
 void bind(sqlite3_stmt* s, int index, const DbValueView& value);
 DbValue columnValue(sqlite3_stmt* s, int column);
-
-// "name" with every inner quote doubled.
-std::string quoteIdentifier(std::string_view name);
 
 }  // namespace tf::ado::sqlite

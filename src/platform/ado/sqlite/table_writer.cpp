@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ado/sql_names.h"
 #include "platform/system/exception.h"
 
 namespace tf::ado::sqlite {
 namespace {
 constexpr std::int32_t kRowChanged = static_cast<std::int32_t>(0x80040E38);
-
-[[noreturn]] void rowChanged(const char* what) {
-    throw EOleException(std::string("The row was changed or deleted by another program after it "
-                                    "was read; nothing was ") +
-                            what,
-                        kRowChanged);
-}
 
 [[noreturn]] void notOneRow(const char* what) {
     throw EOleException(std::string("The row cannot be told apart from other rows of its table; "
@@ -135,7 +129,7 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
     for (std::size_t c : where)
         bind(s.get(), i++, read[c]);
     if (!step(s.get()))
-        rowChanged("stored");
+        rowChangedElsewhere("stored");
     auto row = readStoredRow(s.get());
     while (step(s.get())) {
     }
@@ -156,7 +150,7 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
     }
     const int changed = sqlite3_changes(db_.get());
     if (changed == 0)
-        rowChanged("deleted");
+        rowChangedElsewhere("deleted");
     if (changed != 1)
         notOneRow("deleted");
 }

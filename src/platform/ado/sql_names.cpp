@@ -1,0 +1,27 @@
+#include "sql_names.h"
+
+#include <cstdint>
+
+#include "platform/system/exception.h"
+
+namespace tf::ado {
+
+std::string quoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+void rowChangedElsewhere(const char* what) {
+    throw EOleException(std::string("The row was changed or deleted by another program after it "
+                                    "was read; nothing was ") +
+                            what,
+                        static_cast<std::int32_t>(0x80040E38));
+}
+
+}  // namespace tf::ado
