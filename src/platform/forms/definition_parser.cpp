@@ -5,6 +5,7 @@
 
 #include "platform/system/codepage.h"
 #include "platform/system/exception.h"
+#include "platform/system/text.h"
 
 namespace tf {
 namespace {
@@ -91,16 +92,6 @@ private:
         }
     }
 
-    static int hexValue(char c) {
-        if (isDigit(c))
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // The bytes between the quotes at pos_, escapes resolved.
     std::string stringBody() {
         ++pos_;  // the opening quote
@@ -120,9 +111,10 @@ private:
             char e = text_[pos_++];
             if (e == '"' || e == '\\') {
                 bytes += e;
-            } else if (e == 'x' && pos_ + 1 < text_.size() && hexValue(text_[pos_]) >= 0 &&
-                       hexValue(text_[pos_ + 1]) >= 0) {
-                bytes += static_cast<char>(hexValue(text_[pos_]) * 16 + hexValue(text_[pos_ + 1]));
+            } else if (e == 'x' && pos_ + 1 < text_.size() && hexDigitValue(text_[pos_]) >= 0 &&
+                       hexDigitValue(text_[pos_ + 1]) >= 0) {
+                bytes += static_cast<char>(hexDigitValue(text_[pos_]) * 16 +
+                                           hexDigitValue(text_[pos_ + 1]));
                 pos_ += 2;
             } else {
                 fail(line_, "unknown escape in string");

@@ -75,8 +75,17 @@ std::string applicationTitleFromPath(std::string_view path) {
     return std::string(path.substr(0, first)) + lowerLocale(path.substr(first));
 }
 
-std::string_view trimBlanks(std::string_view s)
-{
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))

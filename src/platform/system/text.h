@@ -18,6 +18,9 @@ std::string oleErrorText(std::string_view description, std::int32_t code);
 // ".", lower-cased from the second character on. At most 255 bytes of the path are used.
 std::string applicationTitleFromPath(std::string_view path);
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int hexDigitValue(char c);
+
 // `s` without the spaces and tabs at either end.
 std::string_view trimBlanks(std::string_view s);
 

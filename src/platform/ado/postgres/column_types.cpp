@@ -6,6 +6,7 @@
 
 #include "handle.h"
 #include "platform/system/exception.h"
+#include "platform/system/text.h"
 
 namespace tf::ado::postgres {
 namespace {
@@ -21,16 +22,6 @@ void numericPrecision(int typmod, int& precision, int& scale) {
 
 // The largest whole part a fixed-point field with four decimals holds exactly.
 constexpr int kWholeDigitsOfFixedPoint = 14;
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<double> readReal(std::string_view text) {
     if (text == "NaN")
@@ -164,8 +155,8 @@ DbValue readValue(ValueKind kind, std::string_view text) {
             std::string bytes;
             bytes.reserve(text.size() / 2 - 1);
             for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-                int hi = hexValue(text[i]);
-                int lo = hexValue(text[i + 1]);
+                int hi = hexDigitValue(text[i]);
+                int lo = hexDigitValue(text[i + 1]);
                 if (hi < 0 || lo < 0)
                     return DbValue::ofText(std::string(text));
                 bytes.push_back(static_cast<char>(hi * 16 + lo));
