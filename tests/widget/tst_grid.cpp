@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,6 +64,7 @@ struct Window : OwnTableWindow {
             {"PgDn", {Qt::Key_PageDown, {}}},
             {"C-Home", {Qt::Key_Home, Qt::ControlModifier}},
             {"C-End", {Qt::Key_End, Qt::ControlModifier}},
+            {"C-Left", {Qt::Key_Left, Qt::ControlModifier}},
             {"C-Right", {Qt::Key_Right, Qt::ControlModifier}},
             {"C-Del", {Qt::Key_Delete, Qt::ControlModifier}},
         };
@@ -103,6 +105,9 @@ private slots:
     void failureAtEachEntryPoint_data();
     void failureAtEachEntryPoint();
     void glyphsAndOptions();
+    void currentCellHighlightedOnlyWithTheFocus();
+    void keysWalkColumnsInTheOrderShown_data();
+    void keysWalkColumnsInTheOrderShown();
     void assistiveTechnologyReadsAndEditsCells();
 };
 
@@ -403,6 +408,77 @@ void GridTest::glyphsAndOptions() {
     QVERIFY(defaultGridOptions(true) & dgAlwaysShowEditor);
     QVERIFY(!(defaultGridOptions(false) & dgAlwaysShowEditor));
     QVERIFY(defaultGridOptions(false) & dgCancelOnExit);
+}
+
+// The colour the user sees in a corner of the current cell, away from its text, told as the
+// palette role it comes nearest to (the style may shade a highlight slightly).
+static QString currentCellLooks(TDBGrid& grid) {
+    GridView* view = grid.view();
+    const QRect cell = view->visualRect(view->currentIndex());
+    const QColor seen =
+        view->viewport()->grab().toImage().pixelColor(cell.right() - 2, cell.bottom() - 2);
+    const auto distance = [&](QPalette::ColorRole role) {
+        const QColor c = view->palette().color(QPalette::Active, role);
+        return std::abs(c.red() - seen.red()) + std::abs(c.green() - seen.green()) +
+               std::abs(c.blue() - seen.blue());
+    };
+    if (distance(QPalette::Highlight) < 24)
+        return "highlight";
+    if (distance(QPalette::Base) < 24)
+        return "base";
+    return seen.name();
+}
+
+void GridTest::currentCellHighlightedOnlyWithTheFocus() {
+    Window w;
+    w.keys("Right");  // the text column: its text sits at the left, the corner stays clear
+    QCOMPARE(currentCellLooks(w.grid()), QString("highlight"));
+    w.form->Edit1->widget()->setFocus();
+    QTRY_VERIFY(!w.grid().view()->hasFocus());
+    QCOMPARE(currentCellLooks(w.grid()), QString("base"));
+    w.grid().view()->setFocus();
+    QTRY_VERIFY(w.grid().view()->hasFocus());
+    QCOMPARE(currentCellLooks(w.grid()), QString("highlight"));
+}
+
+// The user dragged the title of ab to the front: ab, id, cf, n on screen.
+void GridTest::keysWalkColumnsInTheOrderShown_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("Left from id") << "Left"
+                                  << "ab";
+    QTest::newRow("Right") << "Right"
+                           << "cf";
+    QTest::newRow("End") << "End"
+                         << "n";
+    QTest::newRow("Home") << "Right Home"
+                          << "ab";
+    QTest::newRow("Ctrl+Left") << "Right C-Left"
+                               << "ab";
+    QTest::newRow("Tab past the end wraps to the front") << "End Tab"
+                                                         << "ab";
+    QTest::newRow("Shift+Tab from the front") << "Left BackTab"
+                                              << "n";
+}
+
+void GridTest::keysWalkColumnsInTheOrderShown() {
+    QFETCH(QString, keys);
+    QFETCH(QString, column);
+    Window w;
+    QHeaderView* titles = w.grid().view()->horizontalHeader();
+    const int y = titles->height() / 2;
+    const QPoint from(titles->sectionViewportPosition(1) + titles->sectionSize(1) / 2, y);
+    const QPoint to(titles->sectionViewportPosition(0) + 2, y);
+    QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, from);
+    for (int x = from.x(); x >= to.x(); x -= 4)
+        QTest::mouseMove(titles->viewport(), {x, y});
+    QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(titles->visualIndex(1), 0);
+    QCOMPARE(w.grid().view()->currentIndex().column(), 0);  // a title is no cell to go to
+    w.keys(keys);
+    const int shown = w.grid().view()->currentIndex().column();
+    QCOMPARE(QString::fromStdString(w.query().field(static_cast<std::size_t>(shown)).fieldName()),
+             column);
 }
 
 // A store the file refuses, set off through each way Qt calls into the program: exactly one

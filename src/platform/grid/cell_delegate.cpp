@@ -19,9 +19,11 @@ void CellDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex
 
 void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    // The current cell is highlighted only while the grid has the focus.
-    if (!host_.showsSelection())
-        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    // The grid has no selection of its own: the one highlighted cell is the current one, and
+    // only while the grid has the focus.
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if (host_.highlighted(index))
+        option->state |= QStyle::State_Selected;
 }
 
 bool CellDelegate::eventFilter(QObject* object, QEvent* event) {

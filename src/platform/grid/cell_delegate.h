@@ -12,8 +12,8 @@ class CellDelegate final : public QStyledItemDelegate {
 public:
     struct Host {
         std::function<QWidget*(QWidget* parent, const QModelIndex&)> makeEditor;
-        std::function<bool(QKeyEvent*)> editorKey;  // true: the grid took the key
-        std::function<bool()> showsSelection;       // the current cell is highlighted now
+        std::function<bool(QKeyEvent*)> editorKey;            // true: the grid took the key
+        std::function<bool(const QModelIndex&)> highlighted;  // this cell shows highlighted now
     };
     explicit CellDelegate(Host host);
 

@@ -40,7 +40,9 @@ TDBGrid::TDBGrid(TComponent* owner)
     delegate_ = std::make_unique<CellDelegate>(CellDelegate::Host{
         [this](QWidget* parent, const QModelIndex&) { return makeEditor(parent); },
         [this](QKeyEvent* event) { return editorKey(event); },
-        [this] { return hasFocusWithin(); }});
+        [this](const QModelIndex& index) {
+            return index == view_->currentIndex() && hasFocusWithin();
+        }});
     view_->setItemDelegate(delegate_.get());
     model_->setCurrentRecordListener([this] { showCurrentRecord(); });
     model_->setLayoutListener([this] { layOutColumns(); });
@@ -80,6 +82,14 @@ TDataSet* TDBGrid::dataSet() const {
 
 int TDBGrid::currentColumn() const {
     return std::clamp(column_, 0, std::max(0, model_->columnCount() - 1));
+}
+
+int TDBGrid::currentPosition() const {
+    return view_->horizontalHeader()->visualIndex(currentColumn());
+}
+
+int TDBGrid::columnAt(int position) const {
+    return view_->horizontalHeader()->logicalIndex(position);
 }
 
 TField* TDBGrid::currentField() const {

@@ -66,6 +66,10 @@ private:
     TDataSet* dataSet() const;
     TField* currentField() const;
     int currentColumn() const;
+    // Where columns stand on screen, after the user dragged any of them: the keys walk this
+    // order. columnAt gives -1 outside the grid's columns.
+    int currentPosition() const;
+    int columnAt(int position) const;
     void layOutColumns();
     void showCurrentRecord();
     void cellChosen(const QModelIndex& index);
@@ -78,7 +82,7 @@ private:
     void up();
     void down();
     void tab(bool forward);
-    int nextTabStop(int from, int step) const;
+    int nextTabStop(int fromPosition, int step) const;
     bool editorKey(QKeyEvent* event);
 
     // Cell editing, clicks, leaving (grid_editing.cpp).

@@ -147,6 +147,8 @@ bool TDBGrid::cellTextFromOutside(const QModelIndex& index, const QString& text)
 
 void TDBGrid::focusChanged(QWidget* old, QWidget* now) {
     const bool inside = hasFocusWithin();
+    // The current cell's highlight follows the focus, wherever inside the grid it is.
+    view_->viewport()->update(view_->visualRect(view_->currentIndex()));
     if (inside) {
         focused_ = true;
         return;

@@ -53,10 +53,11 @@ void TDBGrid::down() {
         ds->append();
 }
 
-int TDBGrid::nextTabStop(int from, int step) const {
+int TDBGrid::nextTabStop(int fromPosition, int step) const {
     TDataSet* ds = dataSet();
     const int columns = model_->columnCount();
-    for (int c = from + step; c >= 0 && c < columns; c += step) {
+    for (int p = fromPosition + step; p >= 0 && p < columns; p += step) {
+        const int c = columnAt(p);
         const auto i = static_cast<std::size_t>(c);
         if (!ds || i >= ds->fieldCount() || !ds->field(i).readOnly())
             return c;
@@ -68,7 +69,7 @@ int TDBGrid::nextTabStop(int from, int step) const {
 // the row's other end. It never leaves the grid.
 void TDBGrid::tab(bool forward) {
     const int step = forward ? 1 : -1;
-    const int next = nextTabStop(currentColumn(), step);
+    const int next = nextTabStop(currentPosition(), step);
     if (next >= 0) {
         goToColumn(next);
         return;
@@ -107,10 +108,10 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
                 moveBy(view_->bottomVisibleRow() - static_cast<std::ptrdiff_t>(ds->recNo()));
                 return true;
             case Qt::Key_Left:
-                goToColumn(0);
+                goToColumn(columnAt(0));
                 return true;
             case Qt::Key_Right:
-                goToColumn(columns - 1);
+                goToColumn(columnAt(columns - 1));
                 return true;
             case Qt::Key_Delete:
                 if (!ds->isEmpty() && ds->canModify() && confirmDelete())
@@ -134,17 +135,17 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
             moveBy(view_->fullyVisibleRows());
             return true;
         case Qt::Key_Left:
-            goToColumn(currentColumn() - 1);
+            goToColumn(columnAt(currentPosition() - 1));
             return true;
         case Qt::Key_Right:
-            goToColumn(currentColumn() + 1);
+            goToColumn(columnAt(currentPosition() + 1));
             return true;
         case Qt::Key_Home:
             if (oneColumn) {
                 writeEditor();
                 ds->first();
             } else {
-                goToColumn(0);
+                goToColumn(columnAt(0));
             }
             return true;
         case Qt::Key_End:
@@ -152,7 +153,7 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
                 writeEditor();
                 ds->last();
             } else {
-                goToColumn(columns - 1);
+                goToColumn(columnAt(columns - 1));
             }
             return true;
         case Qt::Key_Tab:

@@ -10,6 +10,8 @@ namespace tf {
 
 GridView::GridView() {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Single cells, so that a press on a title or the indicator chooses no cell; nothing is ever
+    // selected (selectionCommand): the current cell is the one highlight, drawn by the delegate.
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(false);
@@ -20,6 +22,11 @@ GridView::GridView() {
     horizontalHeader()->setDefaultSectionSize(64);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex&,
+                                                               const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
 }
 
 void GridView::followTo(const QModelIndex& index) {
