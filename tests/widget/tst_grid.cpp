@@ -5,8 +5,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +95,8 @@ private slots:
     void keys();
     void editorTakesOnlyWhatTheFieldTakes_data();
     void editorTakesOnlyWhatTheFieldTakes();
+    void editorMenuAsksAsTheKeysDo_data();
+    void editorMenuAsksAsTheKeysDo();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void theRealQuestionBox();
@@ -225,6 +230,73 @@ void GridTest::editorTakesOnlyWhatTheFieldTakes() {
     w.keys(keys);
     QCOMPARE(w.editorText(), editor);
     QCOMPARE(stateName(w.query().state()), state);
+}
+
+// The editor's own menu (right click): its entries that change the text obey the rules the
+// keys obey.
+void GridTest::editorMenuAsksAsTheKeysDo_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("paste digits into a number") << "End F2"
+                                                << "42"
+                                                << "edit-paste"
+                                                << "42"
+                                                << "edit";
+    // Asked first, as a typed letter is: the record is in edit, the text unchanged.
+    QTest::newRow("paste a letter into a number") << "End F2"
+                                                  << "4x"
+                                                  << "edit-paste"
+                                                  << "1"
+                                                  << "edit";
+    QTest::newRow("paste into the read-only key") << "F2"
+                                                  << "7"
+                                                  << "edit-paste"
+                                                  << "1"
+                                                  << "browse";
+    QTest::newRow("cut from the read-only key") << "F2"
+                                                << ""
+                                                << "edit-cut"
+                                                << "1"
+                                                << "browse";
+    QTest::newRow("delete in a text") << "Right F2"
+                                      << ""
+                                      << "edit-delete"
+                                      << ""
+                                      << "edit";
+}
+
+void GridTest::editorMenuAsksAsTheKeysDo() {
+    QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, entry);
+    QFETCH(QString, editor);
+    QFETCH(QString, state);
+    Window w;
+    w.keys(keys);
+    QApplication::clipboard()->setText(clipboard);
+    QWidget* cell = w.grid().view()->cellEditor();
+    QVERIFY(cell);
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* action = menu ? menu->findChild<QAction*>(entry) : nullptr;
+        if (action && action->isEnabled()) {
+            action->trigger();
+            chosen = true;
+        }
+        if (menu)
+            menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cell->rect().center(),
+                            cell->mapToGlobal(cell->rect().center()));
+    QApplication::sendEvent(cell, &click);
+    QVERIFY(chosen);
+    QCOMPARE(w.editorText(), editor);
+    QCOMPARE(stateName(w.query().state()), state);
+    QVERIFY(w.failures.messages.empty());
 }
 
 void GridTest::deleteAsksFirst_data() {

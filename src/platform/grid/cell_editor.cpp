@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include "platform/forms/guard.h"
 
@@ -10,8 +12,6 @@ namespace tf {
 
 CellEditor::CellEditor(QWidget* parent, Rules rules) : QLineEdit(parent), rules_(std::move(rules)) {
     setFrame(false);
-    // Pasting by menu would pass by the character rules.
-    setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QLineEdit::textEdited, this, [this] { changed_ = true; });
 }
 
@@ -57,6 +57,52 @@ void CellEditor::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
     else
         event->accept();
+}
+
+// The usual editing menu, made here so that each entry that changes the text is asked for as
+// the key that does the same is. Entries carry names (edit-paste...) for assistive tools.
+void CellEditor::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    const auto entry = [&](const char* name, const QString& text, QKeySequence::StandardKey key,
+                           bool enabled, std::function<void()> act, bool changes) {
+        QAction* action = menu.addAction(text + QLatin1Char('\t') +
+                                         QKeySequence(key).toString(QKeySequence::NativeText));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, act = std::move(act), changes, key] {
+            guarded([&] {
+                const QString inserted =
+                    key == QKeySequence::Paste ? QApplication::clipboard()->text() : QString();
+                if (!changes || allowed(inserted))
+                    act();
+            });
+        });
+    };
+    const bool selected = hasSelectedText();
+    entry(
+        "edit-undo", QLineEdit::tr("&Undo"), QKeySequence::Undo, isUndoAvailable(),
+        [this] { undo(); }, true);
+    entry(
+        "edit-redo", QLineEdit::tr("&Redo"), QKeySequence::Redo, isRedoAvailable(),
+        [this] { redo(); }, true);
+    menu.addSeparator();
+    entry(
+        "edit-cut", QLineEdit::tr("Cu&t"), QKeySequence::Cut, selected, [this] { cut(); }, true);
+    entry(
+        "edit-copy", QLineEdit::tr("&Copy"), QKeySequence::Copy, selected, [this] { copy(); },
+        false);
+    entry(
+        "edit-paste", QLineEdit::tr("&Paste"), QKeySequence::Paste,
+        !QApplication::clipboard()->text().isEmpty(), [this] { paste(); }, true);
+    entry(
+        "edit-delete", QLineEdit::tr("Delete"), QKeySequence::Delete, selected, [this] { del(); },
+        true);
+    menu.addSeparator();
+    entry(
+        "select-all", QLineEdit::tr("Select All"), QKeySequence::SelectAll,
+        !text().isEmpty() && selectedText() != text(), [this] { selectAll(); }, false);
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 void CellEditor::inputMethodEvent(QInputMethodEvent* event) {
