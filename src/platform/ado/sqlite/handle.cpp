@@ -56,6 +56,8 @@ void requireDatabaseFile(const std::string& path) {
         throw EOleException(name + " is a folder, not a database file",
                             failureCode(SQLITE_CANTOPEN));
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;  // unreadable: the engine's refusal names the reason (permission denied)
     char header[32] = {};
     in.read(header, sizeof header);
     const std::string_view first(header, static_cast<std::size_t>(in.gcount()));
