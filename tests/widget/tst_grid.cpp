@@ -563,6 +563,7 @@ void GridTest::failureAtEachEntryPoint_data() {
     QTest::newRow("a click on another row") << "click";
     QTest::newRow("a cell chosen from outside") << "select";
     QTest::newRow("a button's click") << "button";
+    QTest::newRow("Enter on a button") << "button key";
 }
 
 void GridTest::failureAtEachEntryPoint() {
@@ -583,6 +584,12 @@ void GridTest::failureAtEachEntryPoint() {
                           view->visualRect(view->model()->index(2, 1)).center());
     } else if (how == "select") {
         view->setCurrentIndex(view->model()->index(2, 1));
+    } else if (how == "button key") {
+        QWidget* button = w.button("Button2");
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(w.failures.messages.empty());  // leaving the grid writes the cell, stores nothing
+        QTest::keyClick(button, Qt::Key_Return);
     } else {
         QTest::mouseClick(w.button("Button2"), Qt::LeftButton);
     }
