@@ -2,7 +2,8 @@
 # The grid worked by keyboard in the real program on a real X server: the focus reaches the grid
 # by Tab, a cell is typed into, the record is left by Down, and the file holds the new value at
 # once. Another program's view of the file is the proof. Keeps a screenshot of the grid with
-# the record being edited, its indicator showing the edit glyph.
+# the record being edited, its indicator showing the edit glyph. Typing goes on in the next
+# record: the editor and the keyboard focus went along.
 # Arguments: the program, the demo-database maker, the directory for artifacts.
 source "$(dirname "$0")/e2e_common.sh"
 xsession_start
@@ -34,6 +35,16 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [[ $stored == kbd ]] || fail "the file holds '$stored' for the edited record, not 'kbd'"
+
+# The editor went along to the next record with the keyboard focus: typing goes on there.
+xdotool type --delay 60 "two"
+xdotool key --delay 60 Up
+for _ in $(seq 1 50); do
+  stored=$(ab_of 2)
+  [[ $stored == two ]] && break
+  sleep 0.1
+done
+[[ $stored == two ]] || fail "typing after Down left '$stored' in the second record, not 'two'"
 titles | grep -qx tableform && fail "an error box came up"
 
 wmctrl -c Form1
@@ -41,4 +52,4 @@ rc=0
 wait "$app" || rc=$?
 app=""
 [[ $rc -eq 0 ]] || fail "exit code $rc"
-echo "ok: a cell typed in the grid and the record left by Down is in the file at once"
+echo "ok: cells typed in the grid, and each record left by a move, are in the file at once"

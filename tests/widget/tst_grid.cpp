@@ -73,15 +73,20 @@ struct Window : OwnTableWindow {
         };
         if (auto it = named.find(key); it != named.end()) {
             QTest::keyClick(focus(), it->second.first, it->second.second);
-            return;
+        } else {
+            for (QChar c : key)  // a word: its characters typed one by one
+                QTest::keyClick(focus(), c.toLatin1());
         }
-        for (QChar c : key)  // a word: its characters typed one by one
-            QTest::keyClick(focus(), c.toLatin1());
+        // What the event loop does between two key presses, deleting what was let go included.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QString file(const std::string& column = "ab") { return OwnTableWindow::file(column); }
     QString editorText() {
         auto* editor = qobject_cast<QLineEdit*>(grid().view()->cellEditor());
-        return editor ? editor->text() : QString("<closed>");
+        if (!editor)
+            return "<closed>";
+        return editor->isVisible() ? editor->text() : QString("<hidden>");
     }
 };
 
@@ -197,6 +202,8 @@ void GridTest::keys() {
 
     Window w;
     w.keys(keys);
+    QVERIFY2(w.focus() == w.grid().view() || w.grid().view()->isAncestorOf(w.focus()),
+             "the keyboard focus left the grid");
     QCOMPARE(w.failures.messages, std::vector<std::string>{});
     QCOMPARE(stateName(w.query().state()), state);
     QCOMPARE(static_cast<int>(w.query().recNo()), record);

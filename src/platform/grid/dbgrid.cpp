@@ -181,8 +181,21 @@ void TDBGrid::showCurrentRecord() {
     TDataSet* ds = dataSet();
     if (!ds || ds->recordCount() == 0)
         return;
-    view_->followTo(model_->index(static_cast<int>(ds->recNo()), currentColumn()));
+    moveCurrentCell(static_cast<int>(ds->recNo()), currentColumn());
     indicator_->viewport()->update();
+}
+
+// The view closes the editor of a cell that stops being current; an open editor goes along to
+// the new cell, so it is closed here and opened anew there, and keeps the keyboard focus.
+void TDBGrid::moveCurrentCell(int row, int column) {
+    const QModelIndex target = model_->index(row, column);
+    if (target == view_->currentIndex())
+        return;
+    const bool wasOpen = editor_ != nullptr;
+    closeEditor();
+    view_->followTo(target);
+    if (wasOpen || (options_ & dgAlwaysShowEditor))
+        openEditor();
 }
 
 void TDBGrid::goToColumn(int column) {
@@ -190,13 +203,8 @@ void TDBGrid::goToColumn(int column) {
     if (!ds || column < 0 || column >= model_->columnCount() || column == currentColumn())
         return;
     writeEditor();
-    const bool wasOpen = editor_ != nullptr;
-    closeEditor();
     column_ = column;
-    const int row = ds->recordCount() ? static_cast<int>(ds->recNo()) : 0;
-    view_->followTo(model_->index(row, column));
-    if (wasOpen || (options_ & dgAlwaysShowEditor))
-        openEditor();
+    moveCurrentCell(ds->recordCount() ? static_cast<int>(ds->recNo()) : 0, column);
 }
 
 // Someone other than the grid chose a cell: the editor's text goes to the field of the cell it

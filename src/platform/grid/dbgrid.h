@@ -74,6 +74,7 @@ private:
     void showCurrentRecord();
     void cellChosen(const QModelIndex& index);
     void goToColumn(int column);
+    void moveCurrentCell(int row, int column);
 
     // Keys (grid_keys.cpp).
     bool untouchedNewRecord() const;
