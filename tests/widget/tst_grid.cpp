@@ -189,6 +189,13 @@ void GridTest::keys_data() {
         << "browse" << 0 << 0 << 3 << "<closed>" << stored;
     QTest::newRow("Enter closes an open editor") << "Right F2 Enter"
                                                  << "browse" << 0 << 1 << 3 << "<closed>" << stored;
+    // With the editor open, the record operations keep it, and the focus, in the grid.
+    QTest::newRow("Insert with a change in the editor") << "Right x Ins"
+                                                        << "insert" << 0 << 1 << 4 << ""
+                                                        << "x,a2,a3";
+    QTest::newRow("Ctrl+End with a change in the editor") << "Right x C-End"
+                                                          << "browse" << 2 << 1 << 3 << "a3"
+                                                          << "x,a2,a3";
 }
 
 void GridTest::keys() {
@@ -307,29 +314,41 @@ void GridTest::editorMenuAsksAsTheKeysDo() {
 }
 
 void GridTest::deleteAsksFirst_data() {
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<bool>("empty");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<int>("asked");
     QTest::addColumn<QString>("file");
-    QTest::newRow("OK deletes") << false << true << 1 << "a2,a3";
-    QTest::newRow("Cancel keeps") << false << false << 1 << "a1,a2,a3";
-    QTest::newRow("nothing to delete, nothing asked") << true << true << 0 << "NULL";
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("OK deletes") << "C-Del" << false << true << 1 << "a2,a3"
+                                << "<closed>";
+    QTest::newRow("Cancel keeps") << "C-Del" << false << false << 1 << "a1,a2,a3"
+                                  << "<closed>";
+    QTest::newRow("nothing to delete, nothing asked") << "C-Del" << true << true << 0 << "NULL"
+                                                      << "<closed>";
+    QTest::newRow("the open editor goes on with the next record")
+        << "Right F2 C-Del" << false << true << 1 << "a2,a3"
+        << "a2";
 }
 
 void GridTest::deleteAsksFirst() {
+    QFETCH(QString, keys);
     QFETCH(bool, empty);
     QFETCH(bool, answer);
     QFETCH(int, asked);
     QFETCH(QString, file);
+    QFETCH(QString, editor);
     Window w(empty ? "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5))" : kSchema);
     int questions = 0;
     w.grid().setDeleteQuestion([&] {
         ++questions;
         return answer;
     });
-    w.keys("C-Del");
+    w.keys(keys);
     QCOMPARE(questions, asked);
     QCOMPARE(w.file(), file);
+    QCOMPARE(w.editorText(), editor);
+    QVERIFY(w.focus() == w.grid().view() || w.grid().view()->isAncestorOf(w.focus()));
     QVERIFY(w.failures.messages.empty());
 }
 
