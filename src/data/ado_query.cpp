@@ -3,6 +3,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/escape.h"
 #include "platform/system/exception.h"
+#include "platform/system/stored_properties.h"
 
 namespace tf {
 
@@ -17,50 +18,38 @@ void TADOQuery::setSql(std::vector<std::string> lines) {
     mutableCommand().setCommandText(codepage::utf16FromAnsi(text));
 }
 
-bool TADOQuery::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (name == "Active") {
-        if (auto b = std::get_if<bool>(&value)) {
-            // Only remembered: the query opens in its completion step.
-            activeStored_ = *b;
+namespace {
+bool setStoredCursorType(TADOQuery& q, const StoredIdent& id) {
+    static const std::pair<const char*, ado::CursorType> kTypes[] = {
+        {"ctUnspecified", ado::CursorType::ForwardOnly},
+        {"ctOpenForwardOnly", ado::CursorType::ForwardOnly},
+        {"ctKeyset", ado::CursorType::Keyset},
+        {"ctDynamic", ado::CursorType::Dynamic},
+        {"ctStatic", ado::CursorType::Static},
+    };
+    for (const auto& [name, type] : kTypes)
+        if (id.name == name) {
+            q.setCursorType(type);
             return true;
         }
-        return false;
-    }
-    if (name == "ConnectionString") {
-        if (auto s = std::get_if<std::string>(&value)) {
-            setConnectionString(*s);
-            return true;
-        }
-        return false;
-    }
-    if (name == "CursorType") {
-        auto id = std::get_if<StoredIdent>(&value);
-        if (!id)
-            return false;
-        static const std::pair<const char*, ado::CursorType> kTypes[] = {
-            {"ctUnspecified", ado::CursorType::ForwardOnly},
-            {"ctOpenForwardOnly", ado::CursorType::ForwardOnly},
-            {"ctKeyset", ado::CursorType::Keyset},
-            {"ctDynamic", ado::CursorType::Dynamic},
-            {"ctStatic", ado::CursorType::Static},
-        };
-        for (const auto& [n, t] : kTypes)
-            if (id->name == n) {
-                setCursorType(t);
-                return true;
-            }
-        return false;
-    }
-    if (name == "Parameters")
-        return std::holds_alternative<StoredCollection>(value);
-    if (name == "SQL.Strings") {
-        if (auto lines = std::get_if<StoredStrings>(&value)) {
-            setSql(lines->lines);
-            return true;
-        }
-        return false;
-    }
-    return TCustomADODataSet::setStoredProperty(name, value);
+    return false;
+}
+}  // namespace
+
+const ComponentProperties& TADOQuery::storedProperties() const {
+    static constexpr ComponentProperty kOwn[] = {
+        // Only remembered: the query opens in its completion step.
+        stored("Active", [](TADOQuery& q, bool on) { q.activeStored_ = on; }),
+        stored("ConnectionString",
+               [](TADOQuery& q, const std::string& s) { q.setConnectionString(s); }),
+        stored("CursorType",
+               [](TADOQuery& q, const StoredIdent& id) { return setStoredCursorType(q, id); }),
+        // Only empty collections occur: there is nothing to keep.
+        stored("Parameters", [](TADOQuery&, const StoredCollection&) {}),
+        stored("SQL.Strings", [](TADOQuery& q, const StoredStrings& s) { q.setSql(s.lines); }),
+    };
+    static const ComponentProperties kTable{kOwn, &TCustomADODataSet::storedProperties()};
+    return kTable;
 }
 
 void TADOQuery::loaded() {

@@ -17,8 +17,10 @@ public:
     const std::vector<std::string>& sql() const { return sql_; }
     void setSql(std::vector<std::string> lines);
 
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
     void loaded() override;
+
+protected:
+    const ComponentProperties& storedProperties() const override;
 
 private:
     std::vector<std::string> sql_;

@@ -14,6 +14,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
 #include "platform/system/codepage.h"
+#include "platform/system/stored_properties.h"
 #include "tst_form_support.h"
 #include "ui/unit1.h"
 
@@ -35,14 +36,18 @@ public:
         other = target;
         return true;
     }
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override {
-        return name == "Tag" && std::holds_alternative<std::int64_t>(value);
-    }
     void loaded() override {
         TComponent::loaded();
         g_log.push_back(name() + (other ? "->" + other->name() : std::string()));
     }
     TComponent* other = nullptr;
+
+protected:
+    const ComponentProperties& storedProperties() const override {
+        static constexpr ComponentProperty kOwn[] = {stored("Tag", [](TProbe&, std::int64_t) {})};
+        static const ComponentProperties kTable{kOwn, &TComponent::storedProperties()};
+        return kTable;
+    }
 };
 
 class TTestForm : public TForm {
@@ -109,6 +114,8 @@ private slots:
     void completionRunsInListOrderAfterScaling();
     void eventsBindByName();
     void propertiesApplyInStoredOrder();
+    void propertyNames_data();
+    void propertyNames();
     void valueKinds_data();
     void valueKinds();
     void textValues_data();
@@ -294,6 +301,57 @@ void ReaderTest::propertiesApplyInStoredOrder() {
         form.Label1->width(),
         QFontMetrics(form.Label1->widget()->font()).size(Qt::TextSingleLine, "wide text").width());
     QCOMPARE(form.Button1->width(), 33);
+}
+
+void ReaderTest::propertyNames_data() {
+    // A setting of the window or of its button, and the failure it gives ("" when taken).
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("message");
+    const QString refused = ": invalid property or property value";
+    QTest::newRow("letter case counts") << "Button1"
+                                        << "caption = \"x\""
+                                        << "Error reading Button1.caption" + refused;
+    QTest::newRow("font member") << "F"
+                                 << "Font.Style = [fsBold]"
+                                 << "";
+    QTest::newRow("unknown font member") << "F"
+                                         << "Font.Colour = clRed"
+                                         << "Error reading F.Font.Colour" + refused;
+    QTest::newRow("font member of the wrong kind") << "F"
+                                                   << "Font.Height = \"x\""
+                                                   << "Error reading F.Font.Height" + refused;
+    QTest::newRow("the font group alone") << "F"
+                                          << "Font = 1"
+                                          << "Error reading F.Font" + refused;
+    QTest::newRow("a name that only begins like the group")
+        << "F"
+        << "Font_Height = -11"
+        << "Error reading F.Font_Height" + refused;
+    // Controls show the window's font; only the window and the grid's titles have one.
+    QTest::newRow("font member of a control") << "Button1"
+                                              << "Font.Height = -11"
+                                              << "Error reading Button1.Font.Height" + refused;
+    QTest::newRow("numeric colour of the window") << "F"
+                                                  << "Color = 255"
+                                                  << "";
+}
+
+void ReaderTest::propertyNames() {
+    QFETCH(QString, object);
+    QFETCH(QString, setting);
+    QFETCH(QString, message);
+    const QString definition =
+        object == "F" ? "F: TTestForm {\n " + setting + "\n}"
+                      : "F: TTestForm {\n " + object + ": TButton { " + setting + " }\n}";
+    TTestForm form(nullptr);
+    QString failure;
+    try {
+        form.readDefinitionText(definition.toStdString(), "test");
+    } catch (const Exception& e) {
+        failure = QString::fromStdString(e.message());
+    }
+    QCOMPARE(failure, message);
 }
 
 void ReaderTest::valueKinds_data() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dataset.h"
+#include "platform/system/stored_properties.h"
 
 namespace tf {
 
@@ -46,16 +47,13 @@ void TDataSource::notify(DataEvent event, const TField* field) {
         link->dataEvent(event, field);
 }
 
-bool TDataSource::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (name == "AutoEdit" && std::holds_alternative<bool>(value)) {
-        autoEdit_ = std::get<bool>(value);
-        return true;
-    }
-    if (name == "Enabled" && std::holds_alternative<bool>(value)) {
-        enabled_ = std::get<bool>(value);
-        return true;
-    }
-    return TComponent::setStoredProperty(name, value);
+const ComponentProperties& TDataSource::storedProperties() const {
+    static constexpr ComponentProperty kOwn[] = {
+        stored("AutoEdit", [](TDataSource& s, bool on) { s.autoEdit_ = on; }),
+        stored("Enabled", [](TDataSource& s, bool on) { s.enabled_ = on; }),
+    };
+    static const ComponentProperties kTable{kOwn, &TComponent::storedProperties()};
+    return kTable;
 }
 
 bool TDataSource::setReference(std::string_view name, TComponent* target) {

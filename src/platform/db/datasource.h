@@ -30,8 +30,10 @@ public:
     // Called by the dataset.
     void notify(DataEvent event, const TField* field);
 
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
     bool setReference(std::string_view name, TComponent* target) override;
+
+protected:
+    const ComponentProperties& storedProperties() const override;
 
 private:
     TDataSet* dataSet_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "button_widget.h"
 #include "guard.h"
+#include "platform/system/stored_properties.h"
 #include "qt_text.h"
 
 namespace tf {
@@ -31,15 +32,12 @@ bool TButton::setEvent(std::string_view name, TNotifyEvent handler) {
     return true;
 }
 
-bool TButton::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (name == "Caption") {
-        if (auto s = std::get_if<std::string>(&value)) {
-            setCaption(*s);
-            return true;
-        }
-        return false;
-    }
-    return TControl::setStoredProperty(name, value);
+const ComponentProperties& TButton::storedProperties() const {
+    static constexpr ComponentProperty kOwn[] = {
+        stored("Caption", [](TButton& b, const std::string& caption) { b.setCaption(caption); }),
+    };
+    static const ComponentProperties kTable{kOwn, &TControl::storedProperties()};
+    return kTable;
 }
 
 }  // namespace tf

@@ -26,7 +26,9 @@ public:
 
     bool isFocusable() const override { return true; }
     bool setEvent(std::string_view name, TNotifyEvent handler) override;
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
+
+protected:
+    const ComponentProperties& storedProperties() const override;
 
 private:
     ButtonWidget* button_;

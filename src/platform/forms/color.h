@@ -9,7 +9,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "platform/system/component.h"
+#include "platform/system/stored_value.h"
 
 namespace tf {
 

@@ -83,32 +83,30 @@ void TControl::setName(std::string name) {
     nameChanged();
 }
 
-bool TControl::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (auto number = std::get_if<std::int64_t>(&value);
-        number && *number >= -100000 && *number <= 100000) {
-        int n = static_cast<int>(*number);
-        if (setBoundsProperty(*this, name, n))
-            return true;
-        if (name == "TabOrder" && isFocusable() && n >= 0) {
-            setTabOrder(n);
-            return true;
-        }
-    }
-    if (auto flag = std::get_if<bool>(&value)) {
-        if (name == "Visible") {
-            setVisible(*flag);
-            return true;
-        }
-        if (name == "Enabled") {
-            widget_->setEnabled(*flag);
-            return true;
-        }
-        if (name == "TabStop" && isFocusable()) {
-            setTabStop(*flag);
-            return true;
-        }
-    }
-    return TComponent::setStoredProperty(name, value);
+const ComponentProperties& TControl::storedProperties() const {
+    // The tab order and tab stop belong to controls that can take the focus.
+    static constexpr ComponentProperty kOwn[] = {
+        stored("TabOrder",
+               [](TControl& c, std::int64_t n) {
+                   if (!c.isFocusable() || n < 0 || n > kMaxStoredCoordinate)
+                       return false;
+                   c.setTabOrder(static_cast<int>(n));
+                   return true;
+               }),
+        stored("TabStop",
+               [](TControl& c, bool on) {
+                   if (!c.isFocusable())
+                       return false;
+                   c.setTabStop(on);
+                   return true;
+               }),
+        stored("Visible", [](TControl& c, bool on) { c.setVisible(on); }),
+        stored("Enabled", [](TControl& c, bool on) { c.widget_->setEnabled(on); }),
+    };
+    static const ComponentProperties kBounds{kStoredBounds<TControl>,
+                                             &TComponent::storedProperties()};
+    static const ComponentProperties kTable{kOwn, &kBounds};
+    return kTable;
 }
 
 void TControl::setVisible(bool on) {

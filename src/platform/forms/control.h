@@ -54,9 +54,9 @@ public:
     virtual void parentFontChanged() {}
 
     void setName(std::string name) override;
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
 
 protected:
+    const ComponentProperties& storedProperties() const override;
     // The height the control takes when `requested` is asked for.
     virtual int adjustedHeight(int requested) const { return requested; }
     // Applies the bounds again, for a control whose height rule changed.

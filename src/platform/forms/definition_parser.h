@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/system/component.h"
+#include "platform/system/stored_value.h"
 
 namespace tf {
 

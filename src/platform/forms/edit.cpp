@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "font.h"
+#include "platform/system/stored_properties.h"
 #include "qt_text.h"
 
 namespace tf {
@@ -56,33 +57,21 @@ void TEdit::nameChanged() {
     edit_->setAccessibleName(QString::fromStdString(name()));
 }
 
-bool TEdit::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (name == "Text") {
-        if (auto s = std::get_if<std::string>(&value)) {
-            setText(*s);
-            return true;
-        }
-        return false;
-    }
-    if (name == "MaxLength") {
-        if (auto n = std::get_if<std::int64_t>(&value);
-            n && *n >= 0 && *n <= std::numeric_limits<int>::max()) {
-            setMaxLength(static_cast<int>(*n));
-            return true;
-        }
-        return false;
-    }
-    if (name == "ReadOnly" || name == "AutoSize") {
-        auto b = std::get_if<bool>(&value);
-        if (!b)
-            return false;
-        if (name == "ReadOnly")
-            setReadOnly(*b);
-        else
-            setAutoSize(*b);
-        return true;
-    }
-    return TControl::setStoredProperty(name, value);
+const ComponentProperties& TEdit::storedProperties() const {
+    static constexpr ComponentProperty kOwn[] = {
+        stored("Text", [](TEdit& e, const std::string& text) { e.setText(text); }),
+        stored("MaxLength",
+               [](TEdit& e, std::int64_t n) {
+                   if (n < 0 || n > std::numeric_limits<int>::max())
+                       return false;
+                   e.setMaxLength(static_cast<int>(n));
+                   return true;
+               }),
+        stored("ReadOnly", [](TEdit& e, bool on) { e.setReadOnly(on); }),
+        stored("AutoSize", [](TEdit& e, bool on) { e.setAutoSize(on); }),
+    };
+    static const ComponentProperties kTable{kOwn, &TControl::storedProperties()};
+    return kTable;
 }
 
 }  // namespace tf

@@ -32,9 +32,9 @@ public:
 
     bool isFocusable() const override { return true; }
     void parentFontChanged() override { reapplyBounds(); }
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
 
 protected:
+    const ComponentProperties& storedProperties() const override;
     int adjustedHeight(int requested) const override {
         return autoSize_ ? heightFromFont() : requested;
     }

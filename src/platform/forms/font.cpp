@@ -42,45 +42,42 @@ QStringList families(const std::string& name) {
 }  // namespace
 
 bool TFont::setStored(std::string_view sub, const StoredValue& value) {
-    if (sub == "Name") {
-        auto s = std::get_if<std::string>(&value);
-        if (!s)
-            return false;
-        name = *s;
-        return true;
-    }
-    if (sub == "Height") {
-        auto n = std::get_if<std::int64_t>(&value);
-        if (!n || *n == 0 || std::abs(*n) > 10000)
-            return false;
-        height = static_cast<int>(*n);
-        return true;
-    }
-    if (sub == "Charset") {
-        if (auto id = std::get_if<StoredIdent>(&value); id && id->name.ends_with("_CHARSET")) {
-            charset = id->name;
-            return true;
-        }
-        return false;
-    }
-    if (sub == "Color") {
-        auto c = TColor::fromStored(value);
-        if (!c)
-            return false;
-        color = *c;
-        return true;
-    }
-    if (sub == "Style") {
-        auto set = std::get_if<StoredSet>(&value);
-        if (!set)
-            return false;
-        for (const auto& m : set->members)
-            if (std::find(std::begin(kStyles), std::end(kStyles), m) == std::end(kStyles))
-                return false;
-        style = set->members;
-        return true;
-    }
-    return false;
+    static constexpr StoredProperty<TFont> kOwn[] = {
+        storedProperty<TFont>("Name", [](TFont& f, const std::string& name) { f.name = name; }),
+        storedProperty<TFont>("Height",
+                              [](TFont& f, std::int64_t n) {
+                                  if (n == 0 || std::abs(n) > 10000)
+                                      return false;
+                                  f.height = static_cast<int>(n);
+                                  return true;
+                              }),
+        storedProperty<TFont>("Charset",
+                              [](TFont& f, const StoredIdent& id) {
+                                  if (!id.name.ends_with("_CHARSET"))
+                                      return false;
+                                  f.charset = id.name;
+                                  return true;
+                              }),
+        storedProperty<TFont>("Color",
+                              [](TFont& f, const StoredValue& v) {
+                                  auto c = TColor::fromStored(v);
+                                  if (!c)
+                                      return false;
+                                  f.color = *c;
+                                  return true;
+                              }),
+        storedProperty<TFont>("Style",
+                              [](TFont& f, const StoredSet& set) {
+                                  for (const auto& m : set.members)
+                                      if (std::find(std::begin(kStyles), std::end(kStyles), m) ==
+                                          std::end(kStyles))
+                                          return false;
+                                  f.style = set.members;
+                                  return true;
+                              }),
+    };
+    static constexpr StoredProperties<TFont> kTable{kOwn};
+    return kTable.apply(*this, sub, value);
 }
 
 QFont TFont::toQFont() const {

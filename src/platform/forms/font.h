@@ -8,7 +8,7 @@
 #include <QFont>
 
 #include "color.h"
-#include "platform/system/component.h"
+#include "platform/system/stored_properties.h"
 
 namespace tf {
 
@@ -29,6 +29,19 @@ struct TFont {
 
     friend bool operator==(const TFont&, const TFont&) = default;
 };
+
+// The stored group "<group>.Name", "<group>.Height" and the rest, of a component whose font
+// `Get` returns and `Set` replaces: a member is applied to a copy, which is set whole.
+template <class C, const TFont& (C::*Get)() const, void (C::*Set)(TFont)>
+constexpr ComponentProperty storedFont(std::string_view group) {
+    return storedGroup(group, [](C& target, std::string_view member, const StoredValue& value) {
+        TFont changed = (target.*Get)();
+        if (!changed.setStored(member, value))
+            return false;
+        (target.*Set)(std::move(changed));
+        return true;
+    });
+}
 
 // The height of a line of text in `font`, as the screen draws "0": the measure that scaling
 // compares with the stored text height, and that a text box's height is built on, so that the

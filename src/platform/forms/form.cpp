@@ -263,45 +263,47 @@ void TForm::controlBoundsChanged() {
     window_->setClientExtent(extent);
 }
 
-bool TForm::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (name.starts_with("Font.")) {
-        TFont changed = font_;
-        if (!changed.setStored(name.substr(5), value))
-            return false;
-        setFont(changed);
-        return true;
-    }
-    if (auto number = std::get_if<std::int64_t>(&value);
-        number && *number >= -100000 && *number <= 100000) {
-        int n = static_cast<int>(*number);
-        if (setBoundsProperty(*this, name, n))
-            return true;
-        if (name == "PixelsPerInch" && n > 0)
-            pixelsPerInch_ = n;
-        else if (name == "TextHeight" && n > 0)
-            textHeight_ = n;
-        else
-            return false;
-        return true;
-    }
-    if (name == "Caption") {
-        if (auto s = std::get_if<std::string>(&value)) {
-            setCaption(*s);
-            return true;
-        }
-        return false;
-    }
-    if (name == "Color") {
-        if (auto c = TColor::fromStored(value)) {
-            setColor(*c);
-            return true;
-        }
-        return false;
-    }
-    // It decides when creation events run; this window has none.
-    if (name == "OldCreateOrder")
-        return std::holds_alternative<bool>(value);
-    return TComponent::setStoredProperty(name, value);
+namespace {
+// The design resolution and text height: positive, and no wider than a stored coordinate.
+std::optional<int> storedMeasure(std::int64_t n) {
+    if (n <= 0 || n > kMaxStoredCoordinate)
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+}  // namespace
+
+const ComponentProperties& TForm::storedProperties() const {
+    static constexpr ComponentProperty kOwn[] = {
+        storedFont<TForm, &TForm::font, &TForm::setFont>("Font"),
+        stored("Caption", [](TForm& f, const std::string& caption) { f.setCaption(caption); }),
+        stored("Color",
+               [](TForm& f, const StoredValue& v) {
+                   auto c = TColor::fromStored(v);
+                   if (!c)
+                       return false;
+                   f.setColor(*c);
+                   return true;
+               }),
+        stored("PixelsPerInch",
+               [](TForm& f, std::int64_t n) {
+                   auto ppi = storedMeasure(n);
+                   if (ppi)
+                       f.pixelsPerInch_ = *ppi;
+                   return ppi.has_value();
+               }),
+        stored("TextHeight",
+               [](TForm& f, std::int64_t n) {
+                   auto height = storedMeasure(n);
+                   if (height)
+                       f.textHeight_ = height;
+                   return height.has_value();
+               }),
+        // It decides when creation events run; this window has none.
+        stored("OldCreateOrder", [](TForm&, bool) {}),
+    };
+    static const ComponentProperties kBounds{kStoredBounds<TForm>, &TComponent::storedProperties()};
+    static const ComponentProperties kTable{kOwn, &kBounds};
+    return kTable;
 }
 
 void TForm::loaded() {

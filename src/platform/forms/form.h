@@ -82,10 +82,10 @@ public:
     // font's text height. The window's outer size stays.
     void scaleAtCreation();
 
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
     void loaded() override;
 
 protected:
+    const ComponentProperties& storedProperties() const override;
     void notification(TComponent* removed) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "platform/system/stored_properties.h"
 #include "qt_text.h"
 
 namespace tf {
@@ -40,22 +41,13 @@ void TLabel::fitToText() {
     setBounds(left(), top(), size.width(), size.height());
 }
 
-bool TLabel::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (name == "Caption") {
-        if (auto s = std::get_if<std::string>(&value)) {
-            setCaption(*s);
-            return true;
-        }
-        return false;
-    }
-    if (name == "AutoSize") {
-        if (auto b = std::get_if<bool>(&value)) {
-            setAutoSize(*b);
-            return true;
-        }
-        return false;
-    }
-    return TControl::setStoredProperty(name, value);
+const ComponentProperties& TLabel::storedProperties() const {
+    static constexpr ComponentProperty kOwn[] = {
+        stored("Caption", [](TLabel& l, const std::string& caption) { l.setCaption(caption); }),
+        stored("AutoSize", [](TLabel& l, bool on) { l.setAutoSize(on); }),
+    };
+    static const ComponentProperties kTable{kOwn, &TControl::storedProperties()};
+    return kTable;
 }
 
 }  // namespace tf

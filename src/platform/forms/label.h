@@ -23,7 +23,9 @@ public:
     void setAutoSize(bool on);
 
     void parentFontChanged() override;
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
+
+protected:
+    const ComponentProperties& storedProperties() const override;
 
 private:
     void fitToText();

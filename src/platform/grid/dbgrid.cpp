@@ -137,15 +137,12 @@ void TDBGrid::layOutColumns() {
     }
 }
 
-bool TDBGrid::setStoredProperty(std::string_view name, const StoredValue& value) {
-    if (name.starts_with("TitleFont.")) {
-        TFont changed = titleFont_;
-        if (!changed.setStored(name.substr(10), value))
-            return false;
-        setTitleFont(changed);
-        return true;
-    }
-    return TControl::setStoredProperty(name, value);
+const ComponentProperties& TDBGrid::storedProperties() const {
+    static constexpr ComponentProperty kOwn[] = {
+        storedFont<TDBGrid, &TDBGrid::titleFont, &TDBGrid::setTitleFont>("TitleFont"),
+    };
+    static const ComponentProperties kTable{kOwn, &TControl::storedProperties()};
+    return kTable;
 }
 
 bool TDBGrid::setReference(std::string_view name, TComponent* target) {

@@ -53,11 +53,11 @@ public:
 
     bool isFocusable() const override { return true; }
     void parentFontChanged() override;
-    bool setStoredProperty(std::string_view name, const StoredValue& value) override;
     bool setReference(std::string_view name, TComponent* target) override;
     void loaded() override;
 
 protected:
+    const ComponentProperties& storedProperties() const override;
     void notification(TComponent* removed) override;
     void nameChanged() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "stored_properties.h"
 #include "text.h"
 
 namespace tf {
@@ -45,7 +46,15 @@ void TComponent::destroyComponent(TComponent* c)
     }
 }
 
-bool TComponent::setStoredProperty(std::string_view, const StoredValue&) { return false; }
+bool TComponent::setStoredProperty(std::string_view name, const StoredValue& value) {
+    return storedProperties().apply(*this, name, value);
+}
+
+const ComponentProperties& TComponent::storedProperties() const {
+    static const ComponentProperties kNone{};
+    return kNone;
+}
+
 bool TComponent::setReference(std::string_view, TComponent*) { return false; }
 void TComponent::loaded() { loading_ = false; }
 void TComponent::notification(TComponent*) {}

@@ -2,32 +2,20 @@
 // TComponent: a named object owned by another, destroyed with its owner, loaded from the
 // window definition. It knows no widgets, so the data components derive from it too.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "stored_value.h"
 
 namespace tf {
 
 class TComponent;
-
-// One stored property value of the window definition, as the reader found it.
-struct StoredIdent {
-    std::string name;  // an enumeration, colour or character-set name: clBtnFace, ctStatic
-};
-struct StoredSet {
-    std::vector<std::string> members;  // [fsBold, fsItalic]; empty for []
-};
-struct StoredCollection {
-    std::size_t items = 0;  // Parameters = <>: only empty collections occur
-};
-struct StoredStrings {
-    std::vector<std::string> lines;  // SQL.Strings: lines in the ANSI code page
-};
-using StoredValue = std::variant<std::int64_t, double, bool, std::string, StoredIdent, StoredSet,
-                                 StoredCollection, StoredStrings>;
+// Each class's table of stored properties (stored_properties.h).
+template <class Target>
+struct StoredProperties;
+using ComponentProperties = StoredProperties<TComponent>;
 
 class TComponent {
 public:
@@ -62,14 +50,18 @@ public:
     bool loading() const { return loading_; }
     void beginLoading() { loading_ = true; }
 
-    // Applies one stored property; returns false when this class has no such property.
-    virtual bool setStoredProperty(std::string_view name, const StoredValue& value);
+    // Applies one stored property through the class's table; false when neither this class nor
+    // a base class has the property, or the value does not fit it.
+    bool setStoredProperty(std::string_view name, const StoredValue& value);
     // Applies a reference to another component, resolved after the whole definition.
     virtual bool setReference(std::string_view name, TComponent* target);
     // The completion step, run once the whole definition has been read and references resolved.
     virtual void loaded();
 
 protected:
+    // The class's stored properties: its own table, chained to its base class's table.
+    virtual const ComponentProperties& storedProperties() const;
+
     // Told before a component owned by the same owner (or by this one) is destroyed, so that a
     // reference to it can be dropped in time.
     virtual void notification(TComponent* removed);
@@ -84,3 +76,4 @@ private:
 };
 
 }  // namespace tf
+
