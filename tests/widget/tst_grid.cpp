@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +97,7 @@ class GridTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void keys_data();
     void keys();
     void editorTakesOnlyWhatTheFieldTakes_data();
@@ -120,6 +122,12 @@ private slots:
     void keysWalkColumnsInTheOrderShown();
     void assistiveTechnologyReadsAndEditsCells();
 };
+
+// Qt's complaints about editors and focus are faults of the grid's, not noise.
+void GridTest::init() {
+    QTest::failOnWarning(
+        QRegularExpression("editor|focus", QRegularExpression::CaseInsensitiveOption));
+}
 
 // Key presses from the first cell of the first record. The file column is ab in key order.
 void GridTest::keys_data() {

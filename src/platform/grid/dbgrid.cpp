@@ -1,6 +1,7 @@
 #include "dbgrid.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -54,6 +55,12 @@ TDBGrid::TDBGrid(TComponent* owner)
     view_->setCurrentCellListener([this](const QModelIndex& index) { cellChosen(index); });
     view_->setKeyHandler([this](QKeyEvent* event) { return keyDown(event); });
     view_->setCellClickHandler([this](const QModelIndex& index) { cellClicked(index); });
+    // A reset would drop the editor behind the grid's back: it is closed first, the proper way,
+    // and opened again on the current cell afterwards.
+    QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, view_, [this] {
+        reopenEditor_ = editor_ != nullptr;
+        closeEditor();
+    });
     focusWatch_ = QObject::connect(
         qApp, &QApplication::focusChanged, view_,
         [this](QWidget* old, QWidget* now) { guarded([&] { focusChanged(old, now); }); });
@@ -175,20 +182,21 @@ void TDBGrid::nameChanged() {
 void TDBGrid::showCurrentRecord() {
     if (view_->model() != model_.get())
         return;
+    const bool reopen = std::exchange(reopenEditor_, false);
     TDataSet* ds = dataSet();
     if (!ds || ds->recordCount() == 0)
         return;
-    moveCurrentCell(static_cast<int>(ds->recNo()), currentColumn());
+    moveCurrentCell(static_cast<int>(ds->recNo()), currentColumn(), reopen);
     indicator_->viewport()->update();
 }
 
 // The view closes the editor of a cell that stops being current; an open editor goes along to
 // the new cell, so it is closed here and opened anew there, and keeps the keyboard focus.
-void TDBGrid::moveCurrentCell(int row, int column) {
+void TDBGrid::moveCurrentCell(int row, int column, bool openEditorThere) {
     const QModelIndex target = model_->index(row, column);
-    if (target == view_->currentIndex())
+    if (target == view_->currentIndex() && !openEditorThere)
         return;
-    const bool wasOpen = editor_ != nullptr;
+    const bool wasOpen = editor_ != nullptr || openEditorThere;
     closeEditor();
     view_->followTo(target);
     if (wasOpen || (options_ & dgAlwaysShowEditor))

@@ -74,7 +74,7 @@ private:
     void showCurrentRecord();
     void cellChosen(const QModelIndex& index);
     void goToColumn(int column);
-    void moveCurrentCell(int row, int column);
+    void moveCurrentCell(int row, int column, bool openEditorThere = false);
 
     // Keys (grid_keys.cpp).
     bool untouchedNewRecord() const;
@@ -107,8 +107,9 @@ private:
     TFont titleFont_;
     TDBGridOptions options_;
     DeleteQuestion askDelete_;
-    int column_ = 0;        // the current column; the view forgets it when its model resets
-    bool focused_ = false;  // the focus was in the grid when last seen
+    int column_ = 0;             // the current column; the view forgets it when its model resets
+    bool focused_ = false;       // the focus was in the grid when last seen
+    bool reopenEditor_ = false;  // the editor was open when the model reset; it opens again
     QMetaObject::Connection focusWatch_;
 };
 

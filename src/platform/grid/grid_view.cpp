@@ -42,10 +42,15 @@ bool GridView::openCellEditor(const QModelIndex& index) {
 }
 
 void GridView::closeCellEditor() {
-    if (QWidget* editor = editor_) {
-        editor_ = nullptr;
+    if (QWidget* editor = editor_)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+}
+
+// The view closes the editor itself when someone else makes another cell current.
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor == editor_)
+        editor_ = nullptr;
+    QTableView::closeEditor(editor, hint);
 }
 
 int GridView::fullyVisibleRows() const {
