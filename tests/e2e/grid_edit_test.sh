@@ -10,6 +10,16 @@ xsession_start
 ab_of() {
   sqlite3 -readonly -cmd ".timeout 2000" 1234.mdb "SELECT ab FROM 資料表1 WHERE id = $1" 2>/dev/null || true
 }
+# await_ab ID VALUE: waits up to 5 s for the record's ab to read VALUE; says what it read last.
+await_ab() {
+  local seen=""
+  for _ in $(seq 1 50); do
+    seen=$(ab_of "$1")
+    [[ $seen == "$2" ]] && break
+    sleep 0.1
+  done
+  echo "$seen"
+}
 
 "$make_db" 1234.mdb >/dev/null
 before=$(ab_of 1)
@@ -28,22 +38,13 @@ xsession_screenshot Form1 "$artifacts/grid-editing.png"
 [[ $(ab_of 1) == "$before" ]] || fail "the cell reached the file before the record was left"
 xdotool key --delay 60 Down
 
-stored=""
-for _ in $(seq 1 50); do
-  stored=$(ab_of 1)
-  [[ $stored == kbd ]] && break
-  sleep 0.1
-done
+stored=$(await_ab 1 kbd)
 [[ $stored == kbd ]] || fail "the file holds '$stored' for the edited record, not 'kbd'"
 
 # The editor went along to the next record with the keyboard focus: typing goes on there.
 xdotool type --delay 60 "two"
 xdotool key --delay 60 Up
-for _ in $(seq 1 50); do
-  stored=$(ab_of 2)
-  [[ $stored == two ]] && break
-  sleep 0.1
-done
+stored=$(await_ab 2 two)
 [[ $stored == two ]] || fail "typing after Down left '$stored' in the second record, not 'two'"
 titles | grep -qx tableform && fail "an error box came up"
 
