@@ -1,7 +1,7 @@
 #include "boolean_field.h"
 
+#include "platform/system/ascii.h"
 #include "platform/system/automation_conversion.h"
-#include "platform/system/text.h"
 #include "platform/system/variant_conversion.h"
 #include "storage.h"
 

@@ -5,7 +5,7 @@
 
 #include "datasource.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
+#include "platform/system/locale_text.h"
 
 namespace tf {
 

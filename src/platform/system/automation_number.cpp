@@ -1,8 +1,8 @@
 #include <limits>
 
+#include "ascii.h"
 #include "automation_conversion.h"
 #include "locale_settings.h"
-#include "text.h"
 
 namespace tf::automation {
 namespace {

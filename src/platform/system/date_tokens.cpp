@@ -1,6 +1,6 @@
 #include "date_tokens.h"
 
-#include "text.h"
+#include "locale_text.h"
 
 namespace tf::dt {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "text.h"
+#include "ascii.h"
 
 namespace tf {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <monetary.h>
 
+#include "ascii.h"
 #include "locale_settings.h"
 #include "number_format.h"
-#include "text.h"
 
 namespace tf::user {
 namespace {

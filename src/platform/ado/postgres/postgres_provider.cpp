@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "column_types.h"
+#include "platform/system/error_text.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 #include "session.h"
 #include "statement_shape.h"
 #include "table_writer.h"
