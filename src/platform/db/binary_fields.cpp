@@ -70,10 +70,6 @@ Variant TBytesField::fromStorage(const DbValueView& stored) const {
     return storage::asIs(stored);
 }
 
-DbValue TBytesField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
-}
-
 // ---- TGuidField
 
 std::optional<Variant> TGuidField::convertVariant(const Variant& v) const {
@@ -104,10 +100,6 @@ Variant TGuidField::fromStorage(const DbValueView& stored) const {
         if (auto guid = guidText(stored.bytes))
             return Variant(*guid);
     return storage::asIs(stored);
-}
-
-DbValue TGuidField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
 }
 
 }  // namespace tf

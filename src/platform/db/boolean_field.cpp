@@ -52,8 +52,4 @@ Variant TBooleanField::fromStorage(const DbValueView& stored) const {
     return storage::asIs(stored);
 }
 
-DbValue TBooleanField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
-}
-
 }  // namespace tf

@@ -83,18 +83,10 @@ Variant TFloatField::fromStorage(const DbValueView& stored) const {
     return storage::asIs(stored);
 }
 
-DbValue TFloatField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
-}
-
 std::string TCurrencyField::textOf(const Variant& v) const {
     if (auto d = v.get<double>())
         return user::moneyText(*d);
     return TFloatField::textOf(v);
-}
-
-std::string TCurrencyField::editTextOf(const Variant& v) const {
-    return TFloatField::editTextOf(v);
 }
 
 // ---- TBCDField
@@ -139,10 +131,6 @@ Variant TBCDField::fromStorage(const DbValueView& stored) const {
     if (auto scaled = number ? scaledInteger(*number, 4) : std::nullopt)
         return Variant(Currency{*scaled});
     return storage::asIs(stored);
-}
-
-DbValue TBCDField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
 }
 
 }  // namespace tf

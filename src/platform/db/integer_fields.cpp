@@ -80,10 +80,6 @@ Variant TIntegerField::fromStorage(const DbValueView& stored) const {
     return wholeFromStorage(stored, true);
 }
 
-DbValue TIntegerField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
-}
-
 // ---- TLargeintField
 
 std::optional<Variant> TLargeintField::convertVariant(const Variant&) const {
@@ -105,10 +101,6 @@ bool TLargeintField::isValidChar(char32_t c) const {
 
 Variant TLargeintField::fromStorage(const DbValueView& stored) const {
     return wholeFromStorage(stored, false);
-}
-
-DbValue TLargeintField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
 }
 
 }  // namespace tf
