@@ -21,7 +21,7 @@ std::optional<DateTime> fromDays(std::optional<double> days) {
 
 }  // namespace
 
-DateTime TDateTimeField::kept(DateTime value) const {
+DateTime TDateTimeField::heldPart(DateTime value) const {
     switch (dataType()) {
         case TFieldType::ftDate:
             return dt::datePart(value);
@@ -48,7 +48,7 @@ std::optional<Variant> TDateTimeField::convertVariant(const Variant& v) const {
     }
     if (!value)
         return std::nullopt;
-    return Variant(kept(*value));
+    return Variant(heldPart(*value));
 }
 
 Variant TDateTimeField::convertText(const std::string& text) const {

@@ -16,38 +16,38 @@ bool isSpace(char c) {
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view s) : s_(s) {}
-    bool atEnd() const { return s_.empty(); }
-    char peek() const { return s_.empty() ? '\0' : s_.front(); }
+    explicit Scanner(std::string_view s) : rest_(s) {}
+    bool atEnd() const { return rest_.empty(); }
+    char peek() const { return rest_.empty() ? '\0' : rest_.front(); }
     void skipSpace() {
-        while (!s_.empty() && isSpace(s_.front()))
-            s_.remove_prefix(1);
+        while (!rest_.empty() && isSpace(rest_.front()))
+            rest_.remove_prefix(1);
     }
     bool take(std::string_view what) {
-        if (what.empty() || !s_.starts_with(what))
+        if (what.empty() || !rest_.starts_with(what))
             return false;
-        s_.remove_prefix(what.size());
+        rest_.remove_prefix(what.size());
         return true;
     }
     bool takeIgnoringCase(std::string_view what) {
-        if (what.empty() || s_.size() < what.size() ||
-            !equalsIgnoringAsciiCase(s_.substr(0, what.size()), what))
+        if (what.empty() || rest_.size() < what.size() ||
+            !equalsIgnoringAsciiCase(rest_.substr(0, what.size()), what))
             return false;
-        s_.remove_prefix(what.size());
+        rest_.remove_prefix(what.size());
         return true;
     }
     std::string_view digits() {
         std::size_t n = 0;
-        while (n < s_.size() && isDigit(s_[n]))
+        while (n < rest_.size() && isDigit(rest_[n]))
             ++n;
-        std::string_view d = s_.substr(0, n);
-        s_.remove_prefix(n);
+        std::string_view d = rest_.substr(0, n);
+        rest_.remove_prefix(n);
         return d;
     }
-    std::string_view rest() const { return s_; }
+    std::string_view rest() const { return rest_; }
 
 private:
-    std::string_view s_;
+    std::string_view rest_;
 };
 
 // The digits of "&H1F" or "&O17", after the prefix: a whole number in base 16 or 8.

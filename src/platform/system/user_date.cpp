@@ -195,7 +195,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::string two(int n) {
+std::string twoDigits(int n) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", n);
     return buffer;
@@ -216,13 +216,13 @@ std::string render(const std::string& pattern, const dt::Parts& p, Millis millis
         }
         switch (pattern[++i]) {
             case 'd':
-                out += two(p.day);
+                out += twoDigits(p.day);
                 break;
             case 'e':
                 out += std::to_string(p.day);
                 break;
             case 'm':
-                out += two(p.month);
+                out += twoDigits(p.month);
                 break;
             case 'Y': {
                 char buffer[16];
@@ -244,16 +244,16 @@ std::string render(const std::string& pattern, const dt::Parts& p, Millis millis
                 out += s.dayNames[weekday];
                 break;
             case 'H':
-                out += two(p.hour);
+                out += twoDigits(p.hour);
                 break;
             case 'I':
-                out += two(p.hour % 12 == 0 ? 12 : p.hour % 12);
+                out += twoDigits(p.hour % 12 == 0 ? 12 : p.hour % 12);
                 break;
             case 'M':
-                out += two(p.minute);
+                out += twoDigits(p.minute);
                 break;
             case 'S':
-                out += two(p.second);
+                out += twoDigits(p.second);
                 if (millis == Millis::Shown && p.millisecond) {
                     char buffer[16];
                     std::snprintf(buffer, sizeof buffer, ".%03d", p.millisecond);
