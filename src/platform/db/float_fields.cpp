@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/system/automation_conversion.h"
 #include "platform/system/codepage.h"
+#include "platform/system/locale_number.h"
 #include "platform/system/locale_settings.h"
 #include "platform/system/number_format.h"
-#include "platform/system/user_number.h"
+#include "platform/system/text_coercion.h"
 #include "platform/system/variant_conversion.h"
 #include "storage.h"
 
@@ -37,9 +37,9 @@ bool isText(const Variant& v) {
 std::optional<Variant> TFloatField::convertVariant(const Variant& v) const {
     if (isText(v)) {
         std::string text = textOfVariantString(v);
-        if (auto d = automation::doubleFromText(text))
+        if (auto d = coercion::doubleFromText(text))
             return Variant(*d);
-        if (auto d = user::parseFloat(text))
+        if (auto d = locale::parseFloat(text))
             return Variant(*d);
         return std::nullopt;
     }
@@ -52,7 +52,7 @@ std::optional<Variant> TFloatField::convertVariant(const Variant& v) const {
 Variant TFloatField::convertText(const std::string& text) const {
     if (text.empty())
         return Variant::null();
-    auto d = user::parseFloat(text);
+    auto d = locale::parseFloat(text);
     if (!d)
         notValidValue(text, "floating point");
     return Variant(*d);
@@ -85,7 +85,7 @@ Variant TFloatField::fromStorage(const DbValueView& stored) const {
 
 std::string TCurrencyField::textOf(const Variant& v) const {
     if (auto d = v.get<double>())
-        return user::moneyText(*d);
+        return locale::moneyText(*d);
     return TFloatField::textOf(v);
 }
 
@@ -94,9 +94,9 @@ std::string TCurrencyField::textOf(const Variant& v) const {
 std::optional<Variant> TBCDField::convertVariant(const Variant& v) const {
     if (isText(v)) {
         std::string text = textOfVariantString(v);
-        if (auto c = automation::currencyFromText(text))
+        if (auto c = coercion::currencyFromText(text))
             return Variant(*c);
-        if (auto c = user::parseCurrency(text))
+        if (auto c = locale::parseCurrency(text))
             return Variant(*c);
         return std::nullopt;
     }
@@ -110,7 +110,7 @@ std::optional<Variant> TBCDField::convertVariant(const Variant& v) const {
 Variant TBCDField::convertText(const std::string& text) const {
     if (text.empty())
         return Variant::null();
-    auto c = user::parseCurrency(text);
+    auto c = locale::parseCurrency(text);
     if (!c)
         notValidValue(text, "floating point");
     return Variant(*c);

@@ -1,4 +1,4 @@
-#include "user_number.h"
+#include "locale_number.h"
 
 #include <monetary.h>
 
@@ -6,7 +6,7 @@
 #include "locale_settings.h"
 #include "number_format.h"
 
-namespace tf::user {
+namespace tf::locale {
 namespace {
 
 bool isDigit(char c) {
@@ -77,4 +77,4 @@ std::string moneyText(double value) {
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-}  // namespace tf::user
+}  // namespace tf::locale

@@ -1,4 +1,4 @@
-#include "user_date.h"
+#include "locale_date.h"
 
 #include <cstdio>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "date_tokens.h"
 #include "locale_settings.h"
 
-namespace tf::user {
+namespace tf::locale {
 namespace {
 
 using dt::Designator;
@@ -356,4 +356,4 @@ std::string dateTimeEditText(DateTime value) {
     return dateTimeText(value, Millis::Shown);
 }
 
-}  // namespace tf::user
+}  // namespace tf::locale

@@ -1,10 +1,10 @@
 #include <limits>
 
 #include "ascii.h"
-#include "automation_conversion.h"
 #include "locale_settings.h"
+#include "text_coercion.h"
 
-namespace tf::automation {
+namespace tf::coercion {
 namespace {
 
 bool isDigit(char c) {
@@ -183,4 +183,4 @@ std::optional<bool> booleanFromText(std::string_view text) {
     return !d->isZero();
 }
 
-}  // namespace tf::automation
+}  // namespace tf::coercion

@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "automation_conversion.h"
 #include "date_time.h"
 #include "date_tokens.h"
 #include "locale_settings.h"
+#include "text_coercion.h"
 
-namespace tf::automation {
+namespace tf::coercion {
 namespace {
 
 using dt::Designator;
@@ -217,4 +217,4 @@ std::optional<DateTime> dateFromText(std::string_view text) {
     return dt::dateTimeOf(serial, ms);
 }
 
-}  // namespace tf::automation
+}  // namespace tf::coercion
