@@ -9,12 +9,6 @@
 namespace tf::dt {
 namespace {
 
-bool isSpace(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool isDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
 bool isWordByte(unsigned char c) {
     return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -27,16 +21,16 @@ std::vector<Token> tokenize(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (isSpace(c)) {
+        if (isAsciiSpace(text[i])) {
             space = true;
             ++i;
             continue;
         }
         std::size_t start = i;
         Token t{Token::Kind::Mark, {}, 0, space};
-        if (isDigit(c)) {
+        if (isAsciiDigit(text[i])) {
             t.kind = Token::Kind::Number;
-            while (i < text.size() && isDigit(static_cast<unsigned char>(text[i]))) {
+            while (i < text.size() && isAsciiDigit(text[i])) {
                 if (t.value < 99999)
                     t.value = t.value * 10 + (text[i] - '0');
                 ++i;

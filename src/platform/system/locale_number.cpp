@@ -2,58 +2,27 @@
 
 #include <monetary.h>
 
+#include <algorithm>
+
 #include "ascii.h"
 #include "locale_settings.h"
 #include "number_format.h"
 
 namespace tf::locale {
-namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool sign(std::string_view& s) {
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+    std::string_view s = trimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    return negative;
-}
-
-}  // namespace
-
-std::optional<std::int64_t> parseInteger(std::string_view text) {
-    std::string_view s = trimBlanks(text);
-    bool negative = sign(s);
-    if (s.empty())
+    if (s.empty() || !std::all_of(s.begin(), s.end(), isAsciiDigit))
         return std::nullopt;
-    for (char c : s)
-        if (!isDigit(c))
-            return std::nullopt;
     return scaledInteger(makeDecimal(negative, s, 0, 0), 0);
 }
 
 std::optional<Decimal> parseNumber(std::string_view text) {
-    std::string_view s = trimBlanks(text);
-    bool negative = sign(s);
-    const std::string& separator = locale::numberSettings().decimalSeparator;
-    std::string digits;
-    std::int64_t decimals = 0;
-    std::size_t i = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i)
-        digits.push_back(s[i]);
-    if (s.substr(i).starts_with(separator)) {
-        for (i += separator.size(); i < s.size() && isDigit(s[i]); ++i, ++decimals)
-            digits.push_back(s[i]);
-    }
-    if (digits.empty())
-        return std::nullopt;
-    const auto exponent = readExponent(s.substr(i));
-    if (!exponent || i + exponent->length != s.size())
-        return std::nullopt;
-    return makeDecimal(negative, digits, decimals, exponent->value);
+    return parseDecimal(text, locale::numberSettings().decimalSeparator);
 }
 
 std::optional<double> parseFloat(std::string_view text) {
@@ -63,10 +32,7 @@ std::optional<double> parseFloat(std::string_view text) {
 
 std::optional<Currency> parseCurrency(std::string_view text) {
     auto d = parseNumber(text);
-    if (!d)
-        return std::nullopt;
-    auto scaled = scaledInteger(*d, 4);
-    return scaled ? std::optional<Currency>(Currency{*scaled}) : std::nullopt;
+    return d ? toCurrency(*d) : std::nullopt;
 }
 
 std::string moneyText(double value) {

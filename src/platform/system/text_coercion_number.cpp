@@ -7,20 +7,13 @@
 namespace tf::coercion {
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 class Scanner {
 public:
     explicit Scanner(std::string_view s) : rest_(s) {}
     bool atEnd() const { return rest_.empty(); }
     char peek() const { return rest_.empty() ? '\0' : rest_.front(); }
     void skipSpace() {
-        while (!rest_.empty() && isSpace(rest_.front()))
+        while (!rest_.empty() && isAsciiSpace(rest_.front()))
             rest_.remove_prefix(1);
     }
     bool take(std::string_view what) {
@@ -38,7 +31,7 @@ public:
     }
     std::string_view digits() {
         std::size_t n = 0;
-        while (n < rest_.size() && isDigit(rest_[n]))
+        while (n < rest_.size() && isAsciiDigit(rest_[n]))
             ++n;
         std::string_view d = rest_.substr(0, n);
         rest_.remove_prefix(n);
@@ -55,11 +48,8 @@ std::optional<Decimal> radixNumber(Scanner& sc, int base, bool negative) {
     std::uint64_t value = 0;
     std::size_t count = 0;
     for (char c = sc.peek();; c = sc.peek()) {
-        int digit = isDigit(c)               ? c - '0'
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                             : 99;
-        if (digit >= base)
+        int digit = hexDigitValue(c);
+        if (digit < 0 || digit >= base)
             break;
         if (value > (std::numeric_limits<std::uint64_t>::max() >> 4))
             return std::nullopt;
@@ -161,17 +151,14 @@ std::optional<double> doubleFromText(std::string_view text) {
 
 std::optional<Currency> currencyFromText(std::string_view text) {
     auto d = parseNumber(text);
-    if (!d)
-        return std::nullopt;
-    auto scaled = scaledInteger(*d, 4);
-    return scaled ? std::optional<Currency>(Currency{*scaled}) : std::nullopt;
+    return d ? toCurrency(*d) : std::nullopt;
 }
 
 std::optional<bool> booleanFromText(std::string_view text) {
     std::string_view s = text;
-    while (!s.empty() && isSpace(s.front()))
+    while (!s.empty() && isAsciiSpace(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
+    while (!s.empty() && isAsciiSpace(s.back()))
         s.remove_suffix(1);
     if (equalsIgnoringAsciiCase(s, "True"))
         return true;
