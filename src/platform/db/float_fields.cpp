@@ -20,12 +20,6 @@ bool isNumberChar(char32_t c) {
     return !separator.empty() && c == separator.front();
 }
 
-std::string textOfVariantString(const Variant& v) {
-    if (auto s = v.get<std::string>())
-        return *s;
-    return textOfVariant(v);
-}
-
 bool isText(const Variant& v) {
     return v.get<std::string>() || v.get<std::u16string>();
 }
@@ -36,7 +30,7 @@ bool isText(const Variant& v) {
 
 std::optional<Variant> TFloatField::convertVariant(const Variant& v) const {
     if (isText(v)) {
-        std::string text = textOfVariantString(v);
+        std::string text = textOfVariant(v);
         if (auto d = coercion::doubleFromText(text))
             return Variant(*d);
         if (auto d = locale::parseFloat(text))
@@ -93,7 +87,7 @@ std::string TCurrencyField::textOf(const Variant& v) const {
 
 std::optional<Variant> TBCDField::convertVariant(const Variant& v) const {
     if (isText(v)) {
-        std::string text = textOfVariantString(v);
+        std::string text = textOfVariant(v);
         if (auto c = coercion::currencyFromText(text))
             return Variant(*c);
         if (auto c = locale::parseCurrency(text))
