@@ -129,7 +129,7 @@ void BM_StoreAgainstRawUpdate(benchmark::State& state) {
     tf::ado::Command command;
     command.setActiveConnection("Provider=PostgreSQL;Data Source=" + conninfo());
     command.setCommandText(u"select * from bench where id = 500000");
-    auto rs = command.openRecordset(tf::ado::OpenOptions{});
+    auto rs = command.openRecordset();
     std::vector<double> raw;
     std::vector<double> store;
     int i = 0;

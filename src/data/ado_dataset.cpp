@@ -6,9 +6,7 @@
 namespace tf {
 
 TCustomADODataSet::TCustomADODataSet(TComponent* owner)
-    : TDataSet(owner), command_(std::make_unique<ado::Command>()) {
-    command_->setCommandType(ado::CommandType::Text);
-}
+    : TDataSet(owner), command_(std::make_unique<ado::Command>()) {}
 
 TCustomADODataSet::~TCustomADODataSet() {
     close();
@@ -18,7 +16,7 @@ void TCustomADODataSet::internalOpen() {
     command_->setActiveConnection(connectionString_);
     if (command_->commandText().empty())
         databaseError("Missing SQL property");
-    recordset_ = command_->openRecordset(options_);
+    recordset_ = command_->openRecordset();
     if (!recordset_)
         databaseError("CommandText does not return a result set");
     fieldColumn_.clear();

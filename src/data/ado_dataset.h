@@ -20,10 +20,8 @@ public:
 
     const std::string& connectionString() const { return connectionString_; }
     void setConnectionString(std::string value) { connectionString_ = std::move(value); }
-    ado::CursorType cursorType() const { return options_.cursor; }
-    void setCursorType(ado::CursorType type) { options_.cursor = type; }
-    ado::CursorLocation cursorLocation() const { return options_.location; }
-    ado::LockType lockType() const { return options_.lock; }
+    ado::CursorType cursorType() const { return cursorType_; }
+    void setCursorType(ado::CursorType type) { cursorType_ = type; }
 
     const ado::Command& command() const { return *command_; }
     // The open recordset; null while closed.
@@ -48,8 +46,7 @@ private:
     std::unique_ptr<ado::Recordset> recordset_;
     std::vector<std::size_t> fieldColumn_;  // field number -> recordset column
     std::string connectionString_;
-    ado::OpenOptions options_{ado::CursorLocation::Client, ado::CursorType::Keyset,
-                              ado::LockType::Optimistic, 1, 0};
+    ado::CursorType cursorType_ = ado::CursorType::Keyset;
 };
 
 }  // namespace tf

@@ -4,7 +4,7 @@
 
 #include "platform/db/fields.h"
 #include "platform/system/codepage.h"
-#include "platform/system/text.h"
+#include "platform/system/locale_text.h"
 
 namespace tf {
 

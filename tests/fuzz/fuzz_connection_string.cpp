@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/ado/connection_string.h"
-#include "platform/system/text.h"
+#include "platform/system/ascii.h"
 
 namespace {
 

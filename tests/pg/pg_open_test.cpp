@@ -21,7 +21,7 @@ std::unique_ptr<ado::Recordset> openRecordset(const std::string& connection,
     ado::Command command;
     command.setActiveConnection(connection);
     command.setCommandText(codepage::utf16FromUtf8(sql));
-    return command.openRecordset(ado::OpenOptions{});
+    return command.openRecordset();
 }
 
 class PgOpen : public ServerTest {};

@@ -23,7 +23,7 @@ std::unique_ptr<ado::Recordset> open(const std::string& connection, const std::s
                                      ado::Command& command) {
     command.setActiveConnection(connection);
     command.setCommandText(codepage::utf16FromUtf8(sql));
-    return command.openRecordset(ado::OpenOptions{});
+    return command.openRecordset();
 }
 
 RowChange edit(std::size_t record, std::vector<ColumnChange> changes) {

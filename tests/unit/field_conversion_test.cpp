@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "field_fixture.h"
-#include "platform/system/automation_conversion.h"
 #include "platform/system/decimal.h"
 #include "platform/system/number_format.h"
+#include "platform/system/text_coercion.h"
 
 namespace {
 
@@ -83,12 +83,12 @@ std::ostream& operator<<(std::ostream& os, const NumberCase& c) {
     return os << c.locale << " '" << c.text << "'";
 }
 
-class AutomationNumber : public testing::TestWithParam<NumberCase> {};
+class TextCoercionNumber : public testing::TestWithParam<NumberCase> {};
 
-TEST_P(AutomationNumber, ReadsTheLocalesNumberSyntax) {
+TEST_P(TextCoercionNumber, ReadsTheLocalesNumberSyntax) {
     fieldtest::LocaleSwitch locale(GetParam().locale);
     ASSERT_TRUE(locale.ok());
-    auto got = tf::automation::parseNumber(GetParam().text);
+    auto got = tf::coercion::parseNumber(GetParam().text);
     if (!GetParam().value) {
         EXPECT_FALSE(got) << "read as " << (got ? got->digits : "");
         return;
@@ -101,7 +101,7 @@ TEST_P(AutomationNumber, ReadsTheLocalesNumberSyntax) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Texts, AutomationNumber, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Texts, TextCoercionNumber, testing::Values(
     NumberCase{EN, "1,234,567.5", "1234567.5"},
     NumberCase{DE, "1.234.567,5", "1234567.5"},
     NumberCase{EN, "  +12  ", "12"},

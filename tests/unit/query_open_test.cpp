@@ -38,8 +38,6 @@ TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn) {
     EXPECT_TRUE(q->canModify());
     EXPECT_EQ(q->command().commandText(), u"select * from 資料表1\r\n");
     EXPECT_EQ(q->cursorType(), ado::CursorType::Static);
-    EXPECT_EQ(q->cursorLocation(), ado::CursorLocation::Client);
-    EXPECT_EQ(q->lockType(), ado::LockType::Optimistic);
 
     struct Expected {
         const char* name;

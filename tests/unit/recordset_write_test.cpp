@@ -16,7 +16,7 @@ protected:
         command_ = std::make_unique<Command>();
         command_->setActiveConnection("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
         command_->setCommandText(codepage::utf16FromUtf8(sql));
-        return command_->openRecordset(OpenOptions{});
+        return command_->openRecordset();
     }
     std::string q(const std::string& sql) { return test::queryText(path, sql); }
 

@@ -16,7 +16,7 @@ void Command::setActiveConnection(const std::string& connectionString) {
     provider_ = std::move(provider);
 }
 
-std::unique_ptr<Recordset> Command::openRecordset(const OpenOptions&) {
+std::unique_ptr<Recordset> Command::openRecordset() {
     if (!connection_)
         throw EOleException("The command has no open connection",
                             static_cast<std::int32_t>(0x800A0E7D));

@@ -1,6 +1,6 @@
 #include "connection_string.h"
 
-#include "platform/system/text.h"
+#include "platform/system/ascii.h"
 
 namespace tf::ado {
 ConnectionString ConnectionString::parse(std::string_view text) {

@@ -1,8 +1,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system/ascii.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 #include "postgres/postgres_provider.h"
 #include "provider.h"
 #include "sqlite/sqlite_provider.h"

@@ -1,6 +1,8 @@
 #include "recordset.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <numeric>
 
 #include "platform/system/exception.h"
@@ -78,8 +80,13 @@ std::size_t Recordset::store(const RowChange& change) {
     requireWriter();
     const bool isNew = change.kind == RowChange::Kind::Insert;
     requireRecord(change.record, order_.size() + (isNew ? 1 : 0));
-    for ([[maybe_unused]] const auto& c : change.changes)
-        assert(c.first < columns_.size());
+    for ([[maybe_unused]] std::size_t i = 0; i < change.changes.size(); ++i) {
+        assert(change.changes[i].first < columns_.size());
+        // Each column at most once: a second value would be written over the first.
+        assert(std::none_of(
+            change.changes.begin(), change.changes.begin() + static_cast<std::ptrdiff_t>(i),
+            [&](const ColumnChange& c) { return c.first == change.changes[i].first; }));
+    }
     if (!isNew && change.changes.empty())
         return change.record;
 
@@ -93,6 +100,7 @@ std::size_t Recordset::store(const RowChange& change) {
     } else {
         slot = order_[change.record];
     }
+    assert(slot < rows_.rowCount() && slot <= UINT32_MAX);
     struct NewSlot {
         RowStore& rows;
         bool pending;

@@ -4,6 +4,7 @@
 // call or anything it does before the commit fails, so nothing of a failed store stays in the
 // database. Each call fails with an exception.
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -14,6 +15,17 @@ namespace tf::ado {
 
 // One column's new value, by column index of the recordset.
 using ColumnChange = std::pair<std::size_t, DbValue>;
+
+// The columns an update compares with what was read: the key, which finds the row, and then
+// every changed column that is not part of it.
+inline std::vector<std::size_t> updateConditionColumns(const std::vector<std::size_t>& key,
+                                                       const std::vector<ColumnChange>& changes) {
+    std::vector<std::size_t> columns = key;
+    for (const auto& change : changes)
+        if (std::find(columns.begin(), columns.end(), change.first) == columns.end())
+            columns.push_back(change.first);
+    return columns;
+}
 
 class RowWriter {
 public:

@@ -52,16 +52,19 @@ void RowStore::addRegion(std::size_t atLeast) {
 }
 
 std::pair<std::size_t, std::size_t> RowStore::allocate(std::size_t bytes, std::size_t align) {
+    assert(std::has_single_bit(align));
     std::size_t at = (used_ + align - 1) / align * align;
     if (regions_.empty() || at + bytes > regions_.back().size) {
         addRegion(bytes);
         at = 0;
     }
     used_ = at + bytes;
+    assert(used_ <= regions_.back().size);
     return {regions_.size() - 1, at};
 }
 
 RowStore::RowCells RowStore::cellsOf(std::size_t slot) {
+    assert(slot < rows_);
     Block& b = blocks_[slot / kRowsPerBlock];
     std::size_t first = (slot % kRowsPerBlock) * columns_;
     return {b.payload + first, b.kind + first};
@@ -99,6 +102,7 @@ void RowStore::reserveBytes(std::size_t bytes) {
 }
 
 void RowStore::set(std::size_t slot, std::size_t column, const DbValueView& value) {
+    assert(column < columns_);
     RowCells cells = cellsOf(slot);
     cells.kind[column] = value.kind;
     switch (value.kind) {
@@ -119,6 +123,7 @@ void RowStore::set(std::size_t slot, std::size_t column, const DbValueView& valu
 }
 
 DbValueView RowStore::get(std::size_t slot, std::size_t column) const {
+    assert(slot < rows_ && column < columns_);
     const Block& b = blocks_[slot / kRowsPerBlock];
     std::size_t cell = (slot % kRowsPerBlock) * columns_ + column;
     DbValueView v;
@@ -149,6 +154,8 @@ std::uint64_t RowStore::storeBytes(std::string_view bytes) {
                             static_cast<std::int32_t>(0x8007000E));
     auto len = static_cast<std::uint32_t>(bytes.size());
     auto [region, offset] = allocate(sizeof len + bytes.size(), 1);
+    // A reference keeps the region in 24 bits and the offset in 40.
+    assert(region < (std::size_t{1} << 24) && offset < (std::uint64_t{1} << 40));
     char* at = regions_[region].base.get() + offset;
     std::memcpy(at, &len, sizeof len);
     if (!bytes.empty())
@@ -157,9 +164,13 @@ std::uint64_t RowStore::storeBytes(std::string_view bytes) {
 }
 
 std::string_view RowStore::loadBytes(std::uint64_t ref) const {
-    const char* at = regions_[ref >> 40].base.get() + (ref & ((std::uint64_t{1} << 40) - 1));
+    const std::size_t region = ref >> 40;
+    const std::size_t offset = ref & ((std::uint64_t{1} << 40) - 1);
+    assert(region < regions_.size() && offset + sizeof(std::uint32_t) <= regions_[region].size);
+    const char* at = regions_[region].base.get() + offset;
     std::uint32_t len = 0;
     std::memcpy(&len, at, sizeof len);
+    assert(offset + sizeof len + len <= regions_[region].size);
     return {at + sizeof len, len};
 }
 

@@ -1,7 +1,5 @@
 #include "sql_names.h"
 
-#include <cstdint>
-
 #include "platform/system/exception.h"
 
 namespace tf::ado {
@@ -21,7 +19,11 @@ void rowChangedElsewhere(const char* what) {
     throw EOleException(std::string("The row was changed or deleted by another program after it "
                                     "was read; nothing was ") +
                             what,
-                        static_cast<std::int32_t>(0x80040E38));
+                        kRowNotStoredCode);
+}
+
+void newRowNotStored() {
+    throw EOleException("The new row was not stored", kRowNotStoredCode);
 }
 
 }  // namespace tf::ado

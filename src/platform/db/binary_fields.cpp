@@ -2,15 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/system/ascii.h"
 #include "platform/system/codepage.h"
 #include "storage.h"
 
 namespace tf {
 namespace {
-
-bool isHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // The canonical text of a GUID written with or without braces; nullopt when it is none.
 std::optional<std::string> guidText(std::string_view s) {
@@ -21,7 +18,7 @@ std::optional<std::string> guidText(std::string_view s) {
     std::string out = "{";
     for (std::size_t i = 0; i < s.size(); ++i) {
         bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? s[i] != '-' : !isHex(s[i]))
+        if (dash ? s[i] != '-' : hexDigitValue(s[i]) < 0)
             return std::nullopt;
         out.push_back(s[i] >= 'a' && s[i] <= 'f' ? static_cast<char>(s[i] - 32) : s[i]);
     }
@@ -70,10 +67,6 @@ Variant TBytesField::fromStorage(const DbValueView& stored) const {
     return storage::asIs(stored);
 }
 
-DbValue TBytesField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
-}
-
 // ---- TGuidField
 
 std::optional<Variant> TGuidField::convertVariant(const Variant& v) const {
@@ -104,10 +97,6 @@ Variant TGuidField::fromStorage(const DbValueView& stored) const {
         if (auto guid = guidText(stored.bytes))
             return Variant(*guid);
     return storage::asIs(stored);
-}
-
-DbValue TGuidField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
 }
 
 }  // namespace tf

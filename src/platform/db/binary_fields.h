@@ -13,7 +13,6 @@ public:
         : TField(type, size) {}
 
     Variant fromStorage(const DbValueView& stored) const override;
-    DbValue toStorage(const Variant& v) const override;
 
 protected:
     std::optional<Variant> convertVariant(const Variant& v) const override;
@@ -36,7 +35,6 @@ public:
     TGuidField() : TField(TFieldType::ftGuid, 38) {}
 
     Variant fromStorage(const DbValueView& stored) const override;
-    DbValue toStorage(const Variant& v) const override;
 
 protected:
     std::optional<Variant> convertVariant(const Variant& v) const override;

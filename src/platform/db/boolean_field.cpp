@@ -1,7 +1,7 @@
 #include "boolean_field.h"
 
-#include "platform/system/automation_conversion.h"
-#include "platform/system/text.h"
+#include "platform/system/ascii.h"
+#include "platform/system/text_coercion.h"
 #include "platform/system/variant_conversion.h"
 #include "storage.h"
 
@@ -17,7 +17,7 @@ bool startsWord(const std::string& text, std::string_view word) {
 std::optional<Variant> TBooleanField::convertVariant(const Variant& v) const {
     if (v.get<std::string>() || v.get<std::u16string>()) {
         // No second try: a text that is not a Boolean here is refused.
-        if (auto b = automation::booleanFromText(textOfVariant(v)))
+        if (auto b = coercion::booleanFromText(textOfVariant(v)))
             return Variant(*b);
         return std::nullopt;
     }
@@ -50,10 +50,6 @@ Variant TBooleanField::fromStorage(const DbValueView& stored) const {
     if (equalsIgnoringAsciiCase(text, "false"))
         return Variant(false);
     return storage::asIs(stored);
-}
-
-DbValue TBooleanField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
 }
 
 }  // namespace tf

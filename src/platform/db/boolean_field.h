@@ -10,7 +10,6 @@ public:
     TBooleanField() : TField(TFieldType::ftBoolean, 0) {}
 
     Variant fromStorage(const DbValueView& stored) const override;
-    DbValue toStorage(const Variant& v) const override;
 
 protected:
     std::optional<Variant> convertVariant(const Variant& v) const override;

@@ -5,7 +5,7 @@
 
 #include "datasource.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
+#include "platform/system/locale_text.h"
 
 namespace tf {
 
@@ -83,6 +83,7 @@ Variant TDataSet::valueAt(std::size_t record, const TField& field) const {
                record > pending_->record) {
         --stored;
     }
+    assert(stored < internalRecordCount());
     return field.fromStorage(internalValue(stored, field.fieldNo()));
 }
 
@@ -96,6 +97,7 @@ void TDataSet::storeFieldValue(TField& field, Variant value) {
             databaseError(message);
         throw EDatabaseError(message);
     }
+    assert(pending_ && field.fieldNo() < pending_->values.size());
     pending_->assign(field.fieldNo(), std::move(value));
     notify(DataEvent::RecordChanged, &field);
 }
@@ -184,6 +186,7 @@ void TDataSet::deleteRecord() {
     }
     if (isEmpty())
         databaseError("Cannot perform this operation on an empty dataset");
+    assert(recNo_ < internalRecordCount());
     internalDelete(recNo_);
     backToBrowse();
 }

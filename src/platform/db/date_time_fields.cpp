@@ -1,11 +1,11 @@
 #include "date_time_fields.h"
 
-#include "platform/system/automation_conversion.h"
 #include "platform/system/codepage.h"
 #include "platform/system/date_time.h"
 #include "platform/system/exception.h"
-#include "platform/system/user_date.h"
-#include "platform/system/user_number.h"
+#include "platform/system/locale_date.h"
+#include "platform/system/locale_number.h"
+#include "platform/system/text_coercion.h"
 #include "platform/system/variant_conversion.h"
 #include "storage.h"
 
@@ -21,7 +21,7 @@ std::optional<DateTime> fromDays(std::optional<double> days) {
 
 }  // namespace
 
-DateTime TDateTimeField::kept(DateTime value) const {
+DateTime TDateTimeField::heldPart(DateTime value) const {
     switch (dataType()) {
         case TFieldType::ftDate:
             return dt::datePart(value);
@@ -36,11 +36,11 @@ std::optional<Variant> TDateTimeField::convertVariant(const Variant& v) const {
     std::optional<DateTime> value;
     if (v.get<std::string>() || v.get<std::u16string>()) {
         std::string text = textOfVariant(v);
-        value = automation::dateFromText(text);
+        value = coercion::dateFromText(text);
         if (!value)
-            value = user::parseDate(text);
+            value = locale::parseDate(text);
         if (!value)
-            value = fromDays(user::parseFloat(text));
+            value = fromDays(locale::parseFloat(text));
     } else if (auto d = v.get<DateTime>()) {
         value = fromDays(d->days);
     } else if (!v.get<bool>()) {
@@ -48,7 +48,7 @@ std::optional<Variant> TDateTimeField::convertVariant(const Variant& v) const {
     }
     if (!value)
         return std::nullopt;
-    return Variant(kept(*value));
+    return Variant(heldPart(*value));
 }
 
 Variant TDateTimeField::convertText(const std::string& text) const {
@@ -56,15 +56,15 @@ Variant TDateTimeField::convertText(const std::string& text) const {
         return Variant::null();
     switch (dataType()) {
         case TFieldType::ftDate:
-            if (auto d = user::parseDate(text))
+            if (auto d = locale::parseDate(text))
                 return Variant(*d);
             throw EConvertError("'" + text + "' is not a valid date");
         case TFieldType::ftTime:
-            if (auto t = user::parseTime(text))
+            if (auto t = locale::parseTime(text))
                 return Variant(*t);
             throw EConvertError("'" + text + "' is not a valid time");
         default:
-            if (auto d = user::parseDateTime(text))
+            if (auto d = locale::parseDateTime(text))
                 return Variant(*d);
             throw EConvertError("'" + text + "' is not a valid date and time");
     }
@@ -76,11 +76,11 @@ std::string TDateTimeField::textOf(const Variant& v) const {
         return TField::textOf(v);
     switch (dataType()) {
         case TFieldType::ftDate:
-            return user::dateText(*d);
+            return locale::dateText(*d);
         case TFieldType::ftTime:
-            return user::timeText(*d);
+            return locale::timeText(*d);
         default:
-            return user::dateTimeText(*d);
+            return locale::dateTimeText(*d);
     }
 }
 
@@ -90,11 +90,11 @@ std::string TDateTimeField::editTextOf(const Variant& v) const {
         return TField::editTextOf(v);
     switch (dataType()) {
         case TFieldType::ftDate:
-            return user::dateText(*d);
+            return locale::dateText(*d);
         case TFieldType::ftTime:
-            return user::timeEditText(*d);
+            return locale::timeEditText(*d);
         default:
-            return user::dateTimeEditText(*d);
+            return locale::dateTimeEditText(*d);
     }
 }
 
@@ -111,7 +111,7 @@ Variant TDateTimeField::fromStorage(const DbValueView& stored) const {
             value = dt::parseIso(stored.bytes);
             // Other programs may have written the user's own format.
             if (!value)
-                value = automation::dateFromText(codepage::ansiFromUtf8(stored.bytes));
+                value = coercion::dateFromText(codepage::ansiFromUtf8(stored.bytes));
             break;
         }
         default:

@@ -23,8 +23,8 @@ protected:
     std::string editTextOf(const Variant& v) const override;
 
 private:
-    // The part of a value that this class keeps.
-    DateTime kept(DateTime value) const;
+    // The part of a value that this field holds: the date, the time of day, or both.
+    DateTime heldPart(DateTime value) const;
 };
 
 class TDateField : public TDateTimeField {

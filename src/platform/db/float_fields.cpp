@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/system/automation_conversion.h"
 #include "platform/system/codepage.h"
+#include "platform/system/locale_number.h"
 #include "platform/system/locale_settings.h"
 #include "platform/system/number_format.h"
-#include "platform/system/user_number.h"
+#include "platform/system/text_coercion.h"
 #include "platform/system/variant_conversion.h"
 #include "storage.h"
 
@@ -20,12 +20,6 @@ bool isNumberChar(char32_t c) {
     return !separator.empty() && c == separator.front();
 }
 
-std::string textOfVariantString(const Variant& v) {
-    if (auto s = v.get<std::string>())
-        return *s;
-    return textOfVariant(v);
-}
-
 bool isText(const Variant& v) {
     return v.get<std::string>() || v.get<std::u16string>();
 }
@@ -36,10 +30,10 @@ bool isText(const Variant& v) {
 
 std::optional<Variant> TFloatField::convertVariant(const Variant& v) const {
     if (isText(v)) {
-        std::string text = textOfVariantString(v);
-        if (auto d = automation::doubleFromText(text))
+        std::string text = textOfVariant(v);
+        if (auto d = coercion::doubleFromText(text))
             return Variant(*d);
-        if (auto d = user::parseFloat(text))
+        if (auto d = locale::parseFloat(text))
             return Variant(*d);
         return std::nullopt;
     }
@@ -52,7 +46,7 @@ std::optional<Variant> TFloatField::convertVariant(const Variant& v) const {
 Variant TFloatField::convertText(const std::string& text) const {
     if (text.empty())
         return Variant::null();
-    auto d = user::parseFloat(text);
+    auto d = locale::parseFloat(text);
     if (!d)
         notValidValue(text, "floating point");
     return Variant(*d);
@@ -83,28 +77,20 @@ Variant TFloatField::fromStorage(const DbValueView& stored) const {
     return storage::asIs(stored);
 }
 
-DbValue TFloatField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
-}
-
 std::string TCurrencyField::textOf(const Variant& v) const {
     if (auto d = v.get<double>())
-        return user::moneyText(*d);
+        return locale::moneyText(*d);
     return TFloatField::textOf(v);
-}
-
-std::string TCurrencyField::editTextOf(const Variant& v) const {
-    return TFloatField::editTextOf(v);
 }
 
 // ---- TBCDField
 
 std::optional<Variant> TBCDField::convertVariant(const Variant& v) const {
     if (isText(v)) {
-        std::string text = textOfVariantString(v);
-        if (auto c = automation::currencyFromText(text))
+        std::string text = textOfVariant(v);
+        if (auto c = coercion::currencyFromText(text))
             return Variant(*c);
-        if (auto c = user::parseCurrency(text))
+        if (auto c = locale::parseCurrency(text))
             return Variant(*c);
         return std::nullopt;
     }
@@ -118,7 +104,7 @@ std::optional<Variant> TBCDField::convertVariant(const Variant& v) const {
 Variant TBCDField::convertText(const std::string& text) const {
     if (text.empty())
         return Variant::null();
-    auto c = user::parseCurrency(text);
+    auto c = locale::parseCurrency(text);
     if (!c)
         notValidValue(text, "floating point");
     return Variant(*c);
@@ -139,10 +125,6 @@ Variant TBCDField::fromStorage(const DbValueView& stored) const {
     if (auto scaled = number ? scaledInteger(*number, 4) : std::nullopt)
         return Variant(Currency{*scaled});
     return storage::asIs(stored);
-}
-
-DbValue TBCDField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
 }
 
 }  // namespace tf

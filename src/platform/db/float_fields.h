@@ -12,7 +12,6 @@ public:
 
     bool isValidChar(char32_t c) const override;
     Variant fromStorage(const DbValueView& stored) const override;
-    DbValue toStorage(const Variant& v) const override;
 
 protected:
     explicit TFloatField(TFieldType type) : TField(type, 0) {}
@@ -32,7 +31,6 @@ public:
 
 protected:
     std::string textOf(const Variant& v) const override;
-    std::string editTextOf(const Variant& v) const override;
 };
 
 // The size is the column's scale; the value always has four decimals.
@@ -44,7 +42,6 @@ public:
 
     bool isValidChar(char32_t c) const override;
     Variant fromStorage(const DbValueView& stored) const override;
-    DbValue toStorage(const Variant& v) const override;
 
 protected:
     std::optional<Variant> convertVariant(const Variant& v) const override;

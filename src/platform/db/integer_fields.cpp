@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/system/automation_conversion.h"
-#include "platform/system/user_number.h"
+#include "platform/system/locale_number.h"
+#include "platform/system/text_coercion.h"
 #include "platform/system/variant_conversion.h"
 #include "storage.h"
 
@@ -48,9 +48,9 @@ Variant TIntegerField::checked(std::int64_t value) const {
 
 std::optional<Variant> TIntegerField::convertVariant(const Variant& v) const {
     if (auto s = v.get<std::string>()) {
-        if (auto i = automation::int32FromText(*s))
+        if (auto i = coercion::int32FromText(*s))
             return checked(*i);
-        if (auto i = user::parseInteger(*s); i && fitsInt32(*i))
+        if (auto i = locale::parseInteger(*s); i && fitsInt32(*i))
             return checked(*i);
         return std::nullopt;
     }
@@ -66,7 +66,7 @@ std::optional<Variant> TIntegerField::convertVariant(const Variant& v) const {
 Variant TIntegerField::convertText(const std::string& text) const {
     if (text.empty())
         return Variant::null();
-    auto i = user::parseInteger(text);
+    auto i = locale::parseInteger(text);
     if (!i || !fitsInt32(*i))
         notValidValue(text, "integer");
     return checked(*i);
@@ -80,10 +80,6 @@ Variant TIntegerField::fromStorage(const DbValueView& stored) const {
     return wholeFromStorage(stored, true);
 }
 
-DbValue TIntegerField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
-}
-
 // ---- TLargeintField
 
 std::optional<Variant> TLargeintField::convertVariant(const Variant&) const {
@@ -93,7 +89,7 @@ std::optional<Variant> TLargeintField::convertVariant(const Variant&) const {
 Variant TLargeintField::convertText(const std::string& text) const {
     if (text.empty())
         return Variant::null();
-    auto i = user::parseInteger(text);
+    auto i = locale::parseInteger(text);
     if (!i)
         notValidValue(text, "integer");
     return Variant(*i);
@@ -105,10 +101,6 @@ bool TLargeintField::isValidChar(char32_t c) const {
 
 Variant TLargeintField::fromStorage(const DbValueView& stored) const {
     return wholeFromStorage(stored, false);
-}
-
-DbValue TLargeintField::toStorage(const Variant& v) const {
-    return storage::ofVariant(v);
 }
 
 }  // namespace tf

@@ -15,7 +15,6 @@ public:
 
     bool isValidChar(char32_t c) const override;
     Variant fromStorage(const DbValueView& stored) const override;
-    DbValue toStorage(const Variant& v) const override;
 
 protected:
     TIntegerField(TFieldType type, std::int32_t min, std::int32_t max)
@@ -52,7 +51,6 @@ public:
 
     bool isValidChar(char32_t c) const override;
     Variant fromStorage(const DbValueView& stored) const override;
-    DbValue toStorage(const Variant& v) const override;
 
 protected:
     // Always refused: "Cannot access field '%s' as type Variant".

@@ -7,8 +7,17 @@
 namespace tf {
 namespace {
 
-std::string ansiTextOf(const Variant& v) {
-    return v.get<std::string>() ? *v.get<std::string>() : textOfVariant(v);
+// TStringField and TMemoField keep ANSI text; the file holds it as UTF-8.
+Variant ansiFromStorage(const DbValueView& stored) {
+    if (stored.isNull())
+        return Variant::null();
+    return Variant(codepage::ansiFromUtf8(storage::utf8TextOf(stored)));
+}
+
+DbValue ansiToStorage(const Variant& v) {
+    if (v.isEmptyOrNull())
+        return DbValue::null();
+    return DbValue::ofText(codepage::utf8FromAnsi(textOfVariant(v)));
 }
 
 }  // namespace
@@ -22,7 +31,7 @@ std::string TStringField::cut(std::string text) const {
 }
 
 std::optional<Variant> TStringField::convertVariant(const Variant& v) const {
-    return Variant(cut(ansiTextOf(v)));
+    return Variant(cut(textOfVariant(v)));
 }
 
 Variant TStringField::convertText(const std::string& text) const {
@@ -30,15 +39,11 @@ Variant TStringField::convertText(const std::string& text) const {
 }
 
 Variant TStringField::fromStorage(const DbValueView& stored) const {
-    if (stored.isNull())
-        return Variant::null();
-    return Variant(codepage::ansiFromUtf8(storage::utf8TextOf(stored)));
+    return ansiFromStorage(stored);
 }
 
 DbValue TStringField::toStorage(const Variant& v) const {
-    if (v.isEmptyOrNull())
-        return DbValue::null();
-    return DbValue::ofText(codepage::utf8FromAnsi(ansiTextOf(v)));
+    return ansiToStorage(v);
 }
 
 // ---- TWideStringField
@@ -57,7 +62,7 @@ std::u16string TWideStringField::cut(std::u16string text) const {
 std::optional<Variant> TWideStringField::convertVariant(const Variant& v) const {
     if (auto w = v.get<std::u16string>())
         return Variant(cut(*w));
-    return Variant(cut(codepage::utf16FromAnsi(ansiTextOf(v))));
+    return Variant(cut(codepage::utf16FromAnsi(textOfVariant(v))));
 }
 
 Variant TWideStringField::convertText(const std::string& text) const {
@@ -85,7 +90,7 @@ DbValue TWideStringField::toStorage(const Variant& v) const {
 // ---- TMemoField
 
 std::optional<Variant> TMemoField::convertVariant(const Variant& v) const {
-    return convertText(ansiTextOf(v));
+    return convertText(textOfVariant(v));
 }
 
 Variant TMemoField::convertText(const std::string& text) const {
@@ -93,15 +98,11 @@ Variant TMemoField::convertText(const std::string& text) const {
 }
 
 Variant TMemoField::fromStorage(const DbValueView& stored) const {
-    if (stored.isNull())
-        return Variant::null();
-    return Variant(codepage::ansiFromUtf8(storage::utf8TextOf(stored)));
+    return ansiFromStorage(stored);
 }
 
 DbValue TMemoField::toStorage(const Variant& v) const {
-    if (v.isEmptyOrNull())
-        return DbValue::null();
-    return DbValue::ofText(codepage::utf8FromAnsi(ansiTextOf(v)));
+    return ansiToStorage(v);
 }
 
 }  // namespace tf

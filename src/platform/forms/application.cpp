@@ -16,9 +16,10 @@
 
 #include "form.h"
 #include "message_box.h"
+#include "platform/system/application_title.h"
 #include "platform/system/codepage.h"
+#include "platform/system/error_text.h"
 #include "platform/system/escape.h"
-#include "platform/system/text.h"
 #include "qt_text.h"
 #include "resources.h"
 #include "termination_requests.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system/text.h"
+#include "platform/system/ascii.h"
 
 namespace tf {
 namespace {

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/system/ascii.h"
 #include "platform/system/codepage.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 
 namespace tf {
 namespace {

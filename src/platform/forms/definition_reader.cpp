@@ -6,8 +6,8 @@
 #include "class_registry.h"
 #include "control.h"
 #include "form.h"
+#include "platform/system/ascii.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 
 namespace tf {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <QFontMetrics>
 
+#include "platform/system/ascii.h"
 #include "platform/system/codepage.h"
-#include "platform/system/text.h"
 
 namespace tf {
 namespace {

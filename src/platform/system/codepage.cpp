@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <cassert>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -47,6 +48,8 @@ public:
             if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
                 out.append(fallback);
                 std::size_t n = skip(std::string_view(src, srcLeft));
+                // A step of no bytes would never end.
+                assert(n > 0 && n <= srcLeft);
                 src += n;
                 srcLeft -= n;
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -80,6 +83,7 @@ std::size_t oneByte(std::string_view s) {
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
+    assert(cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF));
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -147,6 +151,8 @@ const std::string& name() {
     return current();
 }
 bool isUtf8() {
+    // Every spelling of UTF-8 is stored as "UTF-8", so this one comparison finds it.
+    assert(!current().empty() && (current() == "UTF-8" || !isUtf8Name(current())));
     return current() == "UTF-8";
 }
 char defaultChar() {
@@ -181,6 +187,7 @@ std::u16string utf16FromUtf8(std::string_view s) {
             cp = 0xFFFD;
             n = utf8CharWidth(s);
         }
+        assert(cp <= 0x10FFFF);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -224,6 +231,7 @@ std::u16string decodeUtf8UpTo3Bytes(std::string_view s) {
         std::size_t n = decodeOne(s, cp, 3);
         if (n == 0)
             return {};
+        assert(cp <= 0xFFFF);  // three bytes at the most
         out.push_back(static_cast<char16_t>(cp));
         s.remove_prefix(n);
     }
@@ -238,6 +246,7 @@ std::size_t wholeCharPrefix(std::string_view ansi, std::size_t maxBytes) {
         // Step back over continuation bytes to the start of the cut character.
         while (end > 0 && (static_cast<unsigned char>(ansi[end]) & 0xC0) == 0x80)
             --end;
+        assert(end <= maxBytes);
         return end;
     }
     // Other multi-byte sets: walk whole characters under the locale's rules.
@@ -251,10 +260,12 @@ std::size_t wholeCharPrefix(std::string_view ansi, std::size_t maxBytes) {
             break;
         pos += n;
     }
+    assert(pos <= maxBytes);
     return pos;
 }
 
 ScopedCodePage::ScopedCodePage(std::string name) : saved_(current()) {
+    assert(!name.empty());
     current() = isUtf8Name(name) ? "UTF-8" : std::move(name);
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "ascii.h"
 #include "stored_properties.h"
-#include "text.h"
 
 namespace tf {
 

@@ -7,8 +7,6 @@
 namespace tf::dt {
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
-
 bool leap(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -42,12 +40,6 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d) {
 }
 
 const std::int64_t kEpoch = daysFromCivil(1899, 12, 30);
-
-DateTime combine(std::int64_t serial, std::int64_t msOfDay) {
-    double time = static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
-    double days = static_cast<double>(serial);
-    return DateTime{serial >= 0 ? days + time : days - time};
-}
 
 // Reads exactly `width` digits.
 bool digits(std::string_view& s, std::size_t width, int& out) {
@@ -133,11 +125,22 @@ std::int64_t dateSerial(int year, int month, int day) {
     return daysFromCivil(year, month, day) - kEpoch;
 }
 
+std::int64_t millisecondsOfDay(int hour, int minute, int second, int millisecond) {
+    return ((hour * 60LL + minute) * 60 + second) * 1000 + millisecond;
+}
+
+DateTime dateTimeOf(std::int64_t serial, std::int64_t msOfDay) {
+    // Before 1899-12-30 the time of day counts away from zero as well.
+    double time = static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
+    double days = static_cast<double>(serial);
+    return DateTime{serial >= 0 ? days + time : days - time};
+}
+
 std::optional<DateTime> encode(const Parts& p) {
     if (!validDate(p.year, p.month, p.day) || !validTime(p.hour, p.minute, p.second, p.millisecond))
         return std::nullopt;
-    std::int64_t ms = ((p.hour * 60LL + p.minute) * 60 + p.second) * 1000 + p.millisecond;
-    return combine(dateSerial(p.year, p.month, p.day), ms);
+    return dateTimeOf(dateSerial(p.year, p.month, p.day),
+                      millisecondsOfDay(p.hour, p.minute, p.second, p.millisecond));
 }
 
 std::optional<Parts> decode(DateTime value) {

@@ -28,8 +28,14 @@ inline constexpr int kMaxYear = 9999;
 bool validDate(int year, int month, int day);
 bool validTime(int hour, int minute, int second, int millisecond);
 
+inline constexpr std::int64_t kMsPerDay = 86'400'000;
+
 // Days since 1899-12-30 of a valid date.
 std::int64_t dateSerial(int year, int month, int day);
+// Milliseconds since midnight of a valid time of day.
+std::int64_t millisecondsOfDay(int hour, int minute, int second, int millisecond);
+// The value of a day serial and a time of day in milliseconds since its midnight.
+DateTime dateTimeOf(std::int64_t serial, std::int64_t msOfDay);
 
 // nullopt when a part is out of range.
 std::optional<DateTime> encode(const Parts& parts);

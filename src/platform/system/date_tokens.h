@@ -1,9 +1,13 @@
 #pragma once
-// Splits a date or time text into numbers, words and marks, for the two date readers.
+// Splits a date or time text into numbers, words and marks, and the rules both date readers
+// apply to them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "locale_settings.h"
 
 namespace tf::dt {
 
@@ -16,6 +20,7 @@ struct Token {
 
     bool is(Kind k) const { return kind == k; }
     std::size_t digits() const { return text.size(); }
+    bool isOneOf(const std::vector<std::string>& texts) const;
 };
 
 // Numbers are runs of ASCII digits; words are runs of letters and other non-ASCII characters
@@ -24,5 +29,15 @@ std::vector<Token> tokenize(std::string_view text);
 
 // Compares a word with a name without regard to case, by the user's locale.
 bool sameWord(std::string_view word, std::string_view name);
+
+// The milliseconds that the digits after the seconds' point stand for: "25" is 250; digits past
+// the third are dropped.
+int millisecondsOf(std::string_view fractionDigits);
+
+enum class Designator { None, AM, PM };
+// The user's AM or PM designator, or the English one.
+Designator designatorOf(const Token& t, const locale::DateSettings& settings);
+// The hour on the 24-hour clock; nullopt when a designator follows an hour outside 1 to 12.
+std::optional<int> hourOfDay(int hour, Designator designator);
 
 }  // namespace tf::dt

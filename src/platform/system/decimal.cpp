@@ -5,17 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "text.h"
+#include "ascii.h"
 
 namespace tf {
 namespace {
 
 // Far beyond any value that fits a double or 64 bits, small enough to never overflow sums.
 constexpr std::int64_t kExponentLimit = 1'000'000'000;
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 }  // namespace
 
@@ -109,7 +105,16 @@ std::string plainDecimalText(std::int64_t scaled, int scale) {
     return out;
 }
 
+std::optional<Currency> toCurrency(const Decimal& d) {
+    auto scaled = scaledInteger(d, 4);
+    return scaled ? std::optional<Currency>(Currency{*scaled}) : std::nullopt;
+}
+
 std::optional<Decimal> parsePlainDecimal(std::string_view text) {
+    return parseDecimal(text, ".");
+}
+
+std::optional<Decimal> parseDecimal(std::string_view text, std::string_view separator) {
     std::string_view s = trimBlanks(text);
     bool negative = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -119,10 +124,10 @@ std::optional<Decimal> parsePlainDecimal(std::string_view text) {
     std::string digits;
     std::int64_t decimals = 0;
     std::size_t i = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i)
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i)
         digits.push_back(s[i]);
-    if (i < s.size() && s[i] == '.') {
-        for (++i; i < s.size() && isDigit(s[i]); ++i, ++decimals)
+    if (!separator.empty() && s.substr(i).starts_with(separator)) {
+        for (i += separator.size(); i < s.size() && isAsciiDigit(s[i]); ++i, ++decimals)
             digits.push_back(s[i]);
     }
     if (digits.empty())
@@ -148,9 +153,9 @@ std::optional<ExponentPart> readExponent(std::string_view s) {
     const bool negative = i < s.size() && s[i] == '-';
     if (i < s.size() && (s[i] == '-' || s[i] == '+'))
         ++i;
-    if (i >= s.size() || !isDigit(s[i]))
+    if (i >= s.size() || !isAsciiDigit(s[i]))
         return std::nullopt;
-    for (; i < s.size() && isDigit(s[i]); ++i)
+    for (; i < s.size() && isAsciiDigit(s[i]); ++i)
         part.value = std::min(part.value * 10 + (s[i] - '0'), kExponentLimit);
     if (negative)
         part.value = -part.value;

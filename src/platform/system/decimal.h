@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "variant.h"
+
 namespace tf {
 
 // value = (negative ? -1 : 1) * digits * 10^exponent
@@ -40,11 +42,16 @@ std::optional<std::int64_t> scaledInteger(const Decimal& d, int scale);
 
 // The nearest double; nullopt when the magnitude is too large for one. Tiny values become 0.
 std::optional<double> toDouble(const Decimal& d);
+// Rounded half to even to four decimals; nullopt when it does not fit.
+std::optional<Currency> toCurrency(const Decimal& d);
 
 // Text as SQLite writes numbers: "-123.4567", a point, no exponent, no trailing zeros.
 std::string plainDecimalText(std::int64_t scaled, int scale);
 
-// Parses text in the form that SQLite and std::to_chars write ("-1.5", "2.5e-07", "12").
+// A number written with an optional sign, digits with at most one `separator` and an optional
+// exponent ("-1.5", "2.5e-07", "12"); blanks around are allowed.
+std::optional<Decimal> parseDecimal(std::string_view text, std::string_view separator);
+// The form that SQLite and std::to_chars write: the separator is ".".
 std::optional<Decimal> parsePlainDecimal(std::string_view text);
 
 // The digits of a double in its shortest exact form: reading them back gives the same double.

@@ -4,7 +4,7 @@
 #include <clocale>
 #include <initializer_list>
 
-#include "text.h"
+#include "ascii.h"
 
 namespace tf::locale {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "codepage.h"
+#include "locale_date.h"
 #include "number_format.h"
-#include "user_date.h"
 
 namespace tf {
 
@@ -24,7 +24,7 @@ std::string textOfVariant(const Variant& v) {
         case Variant::Type::Currency:
             return formatScaled(v.get<Currency>()->scaled, 4);
         case Variant::Type::Date:
-            return user::dateTimeText(*v.get<DateTime>());
+            return locale::dateTimeText(*v.get<DateTime>());
         case Variant::Type::String:
             return *v.get<std::string>();
         case Variant::Type::WideString:

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "handle.h"
+#include "platform/system/ascii.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 
 namespace tf::ado::postgres {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/system/error_text.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 
 namespace tf::ado::postgres {
 namespace {

@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 9> kPassThrough{
     "Incremental Sort",  "Limit",     "Result",   "Gather",
     "Gather Merge"};
 
-bool among(std::string_view value, const auto& list) {
+bool isOneOf(std::string_view value, const auto& list) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -61,9 +61,9 @@ PlanShape readPlan(std::string_view json) {
     for (const std::string& node : valuesOf(json, "Node Type")) {
         if (node == "ModifyTable")
             shape.modifiesData = true;
-        if (among(node, kScans))
+        if (isOneOf(node, kScans))
             ++scans;
-        else if (!among(node, kPassThrough))
+        else if (!isOneOf(node, kPassThrough))
             plain = false;
     }
     auto relations = valuesOf(json, "Relation Name");

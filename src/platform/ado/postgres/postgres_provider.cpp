@@ -1,11 +1,10 @@
 #include "postgres_provider.h"
 
-#include <bit>
 #include <charconv>
 
 #include "column_types.h"
+#include "platform/system/error_text.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 #include "session.h"
 #include "statement_shape.h"
 #include "table_writer.h"
@@ -50,7 +49,8 @@ RowStore readAll(PGresult* r, const std::vector<ColumnType>& types) {
     const int rowCount = PQntuples(r);
     const int columns = static_cast<int>(types.size());
     for (int row = 0; row < rowCount; ++row) {
-        RowStore::RowCells cells = rows.cellsOf(rows.appendRowForOverwrite());
+        const std::size_t slot = rows.appendRowForOverwrite();
+        RowStore::RowCells cells = rows.cellsOf(slot);
         for (int c = 0; c < columns; ++c) {
             if (PQgetisnull(r, row, c)) {
                 cells.kind[c] = StorageClass::Null;
@@ -74,23 +74,8 @@ RowStore readAll(PGresult* r, const std::vector<ColumnType>& types) {
                     continue;
                 }
             }
-            DbValue v = readValue(kind, {text, length});
-            cells.kind[c] = v.kind;
-            switch (v.kind) {
-                case StorageClass::Integer:
-                    cells.payload[c] = static_cast<std::uint64_t>(v.integer);
-                    break;
-                case StorageClass::Real:
-                    cells.payload[c] = std::bit_cast<std::uint64_t>(v.real);
-                    break;
-                case StorageClass::Text:
-                case StorageClass::Blob:
-                    cells.payload[c] = rows.storeBytes(v.bytes);
-                    break;
-                case StorageClass::Null:
-                    cells.payload[c] = 0;
-                    break;
-            }
+            // The rarer kinds go the general way.
+            rows.set(slot, static_cast<std::size_t>(c), readValue(kind, {text, length}).view());
         }
     }
     return rows;

@@ -4,12 +4,8 @@
 #include <cstring>
 
 #include "platform/ado/sql_names.h"
-#include "platform/system/exception.h"
 
 namespace tf::ado::postgres {
-namespace {
-constexpr std::int32_t kRowChanged = static_cast<std::int32_t>(0x80040E38);
-}  // namespace
 
 TableWriter::TableWriter(std::shared_ptr<Session> session, TableTarget target)
     : session_(std::move(session)), target_(std::move(target)) {
@@ -76,7 +72,7 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
                       returning_;
     Result r = session_->execPrepared(sql, params);
     if (PQntuples(r.get()) != 1)
-        throw EOleException("The new row was not stored", kRowChanged);
+        newRowNotStored();
     return readReturned(r);
 }
 
@@ -87,11 +83,7 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
     for (const auto& [column, value] : changes)
         set += (set.empty() ? "" : ", ") + quoteIdentifier(target_.origin[column]) + " = " +
                bind(params, column, value.view());
-    // The key finds the row; the changed columns must still hold what was read.
-    std::vector<std::size_t> where = target_.key;
-    for (const auto& change : changes)
-        if (std::find(where.begin(), where.end(), change.first) == where.end())
-            where.push_back(change.first);
+    const std::vector<std::size_t> where = updateConditionColumns(target_.key, changes);
     std::string cond;
     for (std::size_t c : where)
         cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);

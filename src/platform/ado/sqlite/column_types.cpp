@@ -5,7 +5,7 @@
 #include <charconv>
 #include <string>
 
-#include "platform/system/text.h"
+#include "platform/system/ascii.h"
 
 namespace tf::ado::sqlite {
 namespace {

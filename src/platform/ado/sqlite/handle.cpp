@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/system/codepage.h"
+#include "platform/system/error_text.h"
 #include "platform/system/exception.h"
-#include "platform/system/text.h"
 
 namespace tf::ado::sqlite {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "platform/system/ascii.h"
+
 namespace tf::ado::sqlite {
 namespace {
 
@@ -13,10 +15,6 @@ bool isSpace(unsigned char c) {
 bool isIdChar(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '$' || c >= 0x80;
-}
-
-bool isDigit(unsigned char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Index just past a quoted run that starts at `i` with `open` and ends with `close`; a doubled
@@ -83,7 +81,8 @@ std::vector<SqlToken> tokenizeSql(std::string_view s) {
         } else if ((c == 'x' || c == 'X') && i + 1 < s.size() && s[i + 1] == '\'') {
             kind = SqlToken::Kind::Literal;
             i = skipQuoted(s, i + 1, '\'');
-        } else if (isDigit(c) || (c == '.' && i + 1 < s.size() && isDigit(s[i + 1]))) {
+        } else if (isAsciiDigit(static_cast<char>(c)) ||
+                   (c == '.' && i + 1 < s.size() && isAsciiDigit(s[i + 1]))) {
             kind = SqlToken::Kind::Literal;
             // Digits, a fraction, an exponent with its sign, hex digits and separators.
             while (i < s.size()) {

@@ -1,19 +1,15 @@
 #include "table_writer.h"
 
-#include <algorithm>
-
 #include "platform/ado/sql_names.h"
 #include "platform/system/exception.h"
 
 namespace tf::ado::sqlite {
 namespace {
-constexpr std::int32_t kRowChanged = static_cast<std::int32_t>(0x80040E38);
-
 [[noreturn]] void notOneRow(const char* what) {
     throw EOleException(std::string("The row cannot be told apart from other rows of its table; "
                                     "nothing was ") +
                             what,
-                        kRowChanged);
+                        kRowNotStoredCode);
 }
 
 // Every step of a store runs inside this savepoint; its name is ours alone.
@@ -99,7 +95,7 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
     for (const auto& change : changes)
         bind(s.get(), i++, change.second.view());
     if (!step(s.get()))
-        throw EOleException("The new row was not stored", kRowChanged);
+        newRowNotStored();
     auto row = readStoredRow(s.get());
     // Run to the end so that the statement is complete before the savepoint is released.
     while (step(s.get())) {
@@ -112,11 +108,7 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
     std::string set;
     for (const auto& change : changes)
         set += (set.empty() ? "" : ", ") + columnName(change.first) + " = ?";
-    // The key finds the row; the changed columns must still hold what was read.
-    std::vector<std::size_t> where = target_.key;
-    for (const auto& change : changes)
-        if (std::find(where.begin(), where.end(), change.first) == where.end())
-            where.push_back(change.first);
+    const std::vector<std::size_t> where = updateConditionColumns(target_.key, changes);
     std::string cond;
     for (std::size_t c : where)
         cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";

@@ -30,17 +30,17 @@ private:
     // A prepared statement from the cache, reset and unbound again when the lease ends.
     class Lease {
     public:
-        explicit Lease(sqlite3_stmt* s) : s_(s) {}
+        explicit Lease(sqlite3_stmt* statement) : statement_(statement) {}
         ~Lease() {
-            sqlite3_reset(s_);
-            sqlite3_clear_bindings(s_);
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
         }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
-        sqlite3_stmt* get() const { return s_; }
+        sqlite3_stmt* get() const { return statement_; }
 
     private:
-        sqlite3_stmt* s_;
+        sqlite3_stmt* statement_;
     };
 
     Lease statement(const std::string& sql);

@@ -1,10 +1,9 @@
-// The text rules of the application shell and the data-access layer.
-#include <clocale>
+// The texts of failures: the error display's closing period and the runtime's description.
 #include <ostream>
 
 #include <gtest/gtest.h>
 
-#include "platform/system/text.h"
+#include "platform/system/error_text.h"
 
 namespace {
 
@@ -30,30 +29,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PeriodCase{"colon:", "colon:."}, PeriodCase{"why?", "why?."},
                     PeriodCase{"資料表1", "資料表1."}, PeriodCase{"表", "表."},
                     PeriodCase{"", ""}));
-
-struct TitleCase {
-    const char* path;
-    const char* title;
-    friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.path; }
-};
-
-class TitleRule : public testing::TestWithParam<TitleCase> {
-protected:
-    void SetUp() override { std::setlocale(LC_CTYPE, "C.UTF-8"); }
-    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
-};
-
-TEST_P(TitleRule, NameCutAtFirstDotAndLoweredAfterFirstCharacter) {
-    EXPECT_EQ(tf::applicationTitleFromPath(GetParam().path), GetParam().title);
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, TitleRule,
-                         testing::Values(TitleCase{"/opt/GridEdit.EXE", "Gridedit"},
-                                         TitleCase{"/usr/bin/report.new.exe", "report"},
-                                         TitleCase{"/usr/local/bin/tableform", "tableform"},
-                                         TitleCase{"/x/.hidden", ""}, TitleCase{"/a.b/ABC", "Abc"},
-                                         TitleCase{"/x/ÄÖÜ.bin", "Äöü"},
-                                         TitleCase{"NoFolder", "Nofolder"}));
 
 TEST(OleErrorText, CutsTrailingSpacesControlsAndFullStops) {
     EXPECT_EQ(tf::oleErrorText("unable to open database file", 1), "unable to open database file");

@@ -1,6 +1,6 @@
 #pragma once
-// The platform's own date and time conversions under the user's settings (LC_TIME): the short
-// date format's order and separators, the time format's separators, the AM and PM designators.
+// Typed and shown dates and times under the user's settings (LC_TIME): the short date format's
+// order and separators, the time format's separators, the AM and PM designators.
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "variant.h"
 
-namespace tf::user {
+namespace tf::locale {
 
 // A date alone: two or three numbers in the user's order with the user's separators ("3/15/2024",
 // "15.03.2024", "2024年03月15日"); a year first with three or four digits also reads
@@ -31,4 +31,4 @@ std::string dateTimeText(DateTime value);
 std::string timeEditText(DateTime value);
 std::string dateTimeEditText(DateTime value);
 
-}  // namespace tf::user
+}  // namespace tf::locale

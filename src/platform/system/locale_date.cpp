@@ -1,6 +1,5 @@
-#include "user_date.h"
+#include "locale_date.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -8,21 +7,18 @@
 #include "date_tokens.h"
 #include "locale_settings.h"
 
-namespace tf::user {
+namespace tf::locale {
 namespace {
 
+using dt::Designator;
 using dt::Token;
 using Kind = Token::Kind;
-
-bool among(const std::vector<std::string>& list, const std::string& text) {
-    return std::find(list.begin(), list.end(), text) != list.end();
-}
 
 // Reads tokens one after the other; a failed step leaves the position where it was.
 class Reader {
 public:
     explicit Reader(std::string_view text)
-        : tokens_(dt::tokenize(text)), s_(locale::dateSettings()) {}
+        : tokens_(dt::tokenize(text)), settings_(locale::dateSettings()) {}
 
     bool atEnd() const { return pos_ == tokens_.size(); }
     void rewind() { pos_ = 0; }
@@ -67,7 +63,7 @@ public:
     // Hours, minutes, seconds, milliseconds and the designator: milliseconds of the day.
     bool time(std::int64_t& msOfDay) {
         std::size_t start = pos_;
-        int ampm = designator();
+        Designator ampm = designator();
         int part[3] = {0, 0, 0};
         int count = 0;
         int ms = 0;
@@ -88,19 +84,15 @@ public:
         }
         if (count == 3 && !hasMs)
             milliseconds(ms);
-        if (ampm == 0)
+        if (ampm == Designator::None)
             ampm = designator();
-        bool ok = count >= 2 || (count == 1 && ampm != 0);
-        int hour = part[0];
-        if (ok && ampm != 0) {
-            ok = hour >= 1 && hour <= 12;
-            hour = hour % 12 + (ampm == 2 ? 12 : 0);
-        }
-        if (!ok || !dt::validTime(hour, part[1], part[2], ms)) {
+        std::optional<int> hour = dt::hourOfDay(part[0], ampm);
+        bool ok = count >= 2 || (count == 1 && ampm != Designator::None);
+        if (!ok || !hour || !dt::validTime(*hour, part[1], part[2], ms)) {
             pos_ = start;
             return false;
         }
-        msOfDay = ((hour * 60LL + part[1]) * 60 + part[2]) * 1000 + ms;
+        msOfDay = dt::millisecondsOfDay(*hour, part[1], part[2], ms);
         return true;
     }
 
@@ -110,9 +102,7 @@ private:
         if (pos_ + 1 >= tokens_.size() || tokens_[pos_].text != "." ||
             !tokens_[pos_ + 1].is(Kind::Number))
             return false;
-        std::string digits = tokens_[pos_ + 1].text.substr(0, 3);
-        digits.resize(3, '0');
-        ms = std::stoi(digits);
+        ms = dt::millisecondsOf(tokens_[pos_ + 1].text);
         pos_ += 2;
         return true;
     }
@@ -120,33 +110,30 @@ private:
     bool startsPart(const Token& t) const { return t.is(Kind::Number) || monthOf(t) != 0; }
 
     bool isDateLiteral(const Token& t, const std::vector<const Token*>& numbers) const {
-        if (among(s_.dateLiterals, t.text))
+        if (t.isOneOf(settings_.dateLiterals))
             return true;
         // The ISO order reads with its own separator in every locale.
         return t.text == "-" && !numbers.empty() && numbers.front()->digits() >= 3;
     }
 
-    bool isTimeLiteral(const Token& t) const { return among(s_.timeLiterals, t.text); }
+    bool isTimeLiteral(const Token& t) const { return t.isOneOf(settings_.timeLiterals); }
 
     int monthOf(const Token& t) const {
         if (!t.is(Kind::Word))
             return 0;
         for (std::size_t m = 0; m < 12; ++m)
-            if (dt::sameWord(t.text, s_.monthNames[m]) ||
-                dt::sameWord(t.text, s_.monthAbbreviations[m]))
+            if (dt::sameWord(t.text, settings_.monthNames[m]) ||
+                dt::sameWord(t.text, settings_.monthAbbreviations[m]))
                 return static_cast<int>(m) + 1;
         return 0;
     }
 
-    // 1 for AM, 2 for PM, 0 when the next token is neither.
-    int designator() {
-        if (atEnd() || !tokens_[pos_].is(Kind::Word))
-            return 0;
-        const std::string& w = tokens_[pos_].text;
-        int which = dt::sameWord(w, s_.am) || dt::sameWord(w, "AM")   ? 1
-                    : dt::sameWord(w, s_.pm) || dt::sameWord(w, "PM") ? 2
-                                                                      : 0;
-        if (which)
+    // The designator at the position, passed over; None when the next token is none.
+    Designator designator() {
+        if (atEnd())
+            return Designator::None;
+        Designator which = dt::designatorOf(tokens_[pos_], settings_);
+        if (which != Designator::None)
             ++pos_;
         return which;
     }
@@ -161,7 +148,7 @@ private:
         int d = 0;
         bool hasYear = parts == 3;
         const Token* yearToken = nullptr;
-        locale::DateOrder order = s_.order;
+        locale::DateOrder order = settings_.order;
         if (hasYear && !monthByName && numbers[0]->digits() >= 3)
             order = locale::DateOrder::YMD;
         // The numbers other than a named month, in the order the format gives them.
@@ -204,17 +191,11 @@ private:
     }
 
     std::vector<Token> tokens_;
-    const locale::DateSettings& s_;
+    const locale::DateSettings& settings_;
     std::size_t pos_ = 0;
 };
 
-DateTime combine(std::int64_t serial, std::int64_t msOfDay) {
-    double time = static_cast<double>(msOfDay) / 86'400'000.0;
-    return DateTime{serial >= 0 ? static_cast<double>(serial) + time
-                                : static_cast<double>(serial) - time};
-}
-
-std::string two(int n) {
+std::string twoDigits(int n) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", n);
     return buffer;
@@ -235,13 +216,13 @@ std::string render(const std::string& pattern, const dt::Parts& p, Millis millis
         }
         switch (pattern[++i]) {
             case 'd':
-                out += two(p.day);
+                out += twoDigits(p.day);
                 break;
             case 'e':
                 out += std::to_string(p.day);
                 break;
             case 'm':
-                out += two(p.month);
+                out += twoDigits(p.month);
                 break;
             case 'Y': {
                 char buffer[16];
@@ -263,16 +244,16 @@ std::string render(const std::string& pattern, const dt::Parts& p, Millis millis
                 out += s.dayNames[weekday];
                 break;
             case 'H':
-                out += two(p.hour);
+                out += twoDigits(p.hour);
                 break;
             case 'I':
-                out += two(p.hour % 12 == 0 ? 12 : p.hour % 12);
+                out += twoDigits(p.hour % 12 == 0 ? 12 : p.hour % 12);
                 break;
             case 'M':
-                out += two(p.minute);
+                out += twoDigits(p.minute);
                 break;
             case 'S':
-                out += two(p.second);
+                out += twoDigits(p.second);
                 if (millis == Millis::Shown && p.millisecond) {
                     char buffer[16];
                     std::snprintf(buffer, sizeof buffer, ".%03d", p.millisecond);
@@ -304,7 +285,7 @@ std::optional<DateTime> parseDate(std::string_view text) {
     Reader r(text);
     std::int64_t serial = 0;
     if (r.date(serial) && r.atEnd())
-        return combine(serial, 0);
+        return dt::dateTimeOf(serial, 0);
     return std::nullopt;
 }
 
@@ -312,7 +293,7 @@ std::optional<DateTime> parseTime(std::string_view text) {
     Reader r(text);
     std::int64_t ms = 0;
     if (r.time(ms) && r.atEnd())
-        return combine(0, ms);
+        return dt::dateTimeOf(0, ms);
     return std::nullopt;
 }
 
@@ -322,14 +303,14 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
     std::int64_t ms = 0;
     if (r.date(serial)) {
         if (r.atEnd())
-            return combine(serial, 0);
+            return dt::dateTimeOf(serial, 0);
         if (r.time(ms) && r.atEnd())
-            return combine(serial, ms);
+            return dt::dateTimeOf(serial, ms);
         return std::nullopt;
     }
     r.rewind();
     if (r.time(ms) && r.atEnd())
-        return combine(0, ms);
+        return dt::dateTimeOf(0, ms);
     return std::nullopt;
 }
 
@@ -375,4 +356,4 @@ std::string dateTimeEditText(DateTime value) {
     return dateTimeText(value, Millis::Shown);
 }
 
-}  // namespace tf::user
+}  // namespace tf::locale

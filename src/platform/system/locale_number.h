@@ -1,6 +1,7 @@
 #pragma once
-// The platform's own number conversions under the user's settings: plain numbers with the
-// user's decimal separator, no thousands separators, no currency symbol.
+// Typed and shown numbers under the user's settings: plain numbers with the user's decimal
+// separator, no thousands separators, no currency symbol; amounts of money as the user's
+// monetary settings show them.
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,7 @@
 #include "decimal.h"
 #include "variant.h"
 
-namespace tf::user {
+namespace tf::locale {
 
 // A whole number: optional sign, decimal digits; spaces around are allowed. nullopt when it is
 // not one or does not fit 64 bits.
@@ -25,4 +26,4 @@ std::optional<Currency> parseCurrency(std::string_view text);
 // A currency amount as the user's monetary settings show it ("$1,234.50", "1.234,50 €").
 std::string moneyText(double value);
 
-}  // namespace tf::user
+}  // namespace tf::locale

@@ -1,53 +1,46 @@
 #include <limits>
 
-#include "automation_conversion.h"
+#include "ascii.h"
 #include "locale_settings.h"
-#include "text.h"
+#include "text_coercion.h"
 
-namespace tf::automation {
+namespace tf::coercion {
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view s) : s_(s) {}
-    bool atEnd() const { return s_.empty(); }
-    char peek() const { return s_.empty() ? '\0' : s_.front(); }
+    explicit Scanner(std::string_view s) : rest_(s) {}
+    bool atEnd() const { return rest_.empty(); }
+    char peek() const { return rest_.empty() ? '\0' : rest_.front(); }
     void skipSpace() {
-        while (!s_.empty() && isSpace(s_.front()))
-            s_.remove_prefix(1);
+        while (!rest_.empty() && isAsciiSpace(rest_.front()))
+            rest_.remove_prefix(1);
     }
     bool take(std::string_view what) {
-        if (what.empty() || !s_.starts_with(what))
+        if (what.empty() || !rest_.starts_with(what))
             return false;
-        s_.remove_prefix(what.size());
+        rest_.remove_prefix(what.size());
         return true;
     }
     bool takeIgnoringCase(std::string_view what) {
-        if (what.empty() || s_.size() < what.size() ||
-            !equalsIgnoringAsciiCase(s_.substr(0, what.size()), what))
+        if (what.empty() || rest_.size() < what.size() ||
+            !equalsIgnoringAsciiCase(rest_.substr(0, what.size()), what))
             return false;
-        s_.remove_prefix(what.size());
+        rest_.remove_prefix(what.size());
         return true;
     }
     std::string_view digits() {
         std::size_t n = 0;
-        while (n < s_.size() && isDigit(s_[n]))
+        while (n < rest_.size() && isAsciiDigit(rest_[n]))
             ++n;
-        std::string_view d = s_.substr(0, n);
-        s_.remove_prefix(n);
+        std::string_view d = rest_.substr(0, n);
+        rest_.remove_prefix(n);
         return d;
     }
-    std::string_view rest() const { return s_; }
+    std::string_view rest() const { return rest_; }
 
 private:
-    std::string_view s_;
+    std::string_view rest_;
 };
 
 // The digits of "&H1F" or "&O17", after the prefix: a whole number in base 16 or 8.
@@ -55,11 +48,8 @@ std::optional<Decimal> radixNumber(Scanner& sc, int base, bool negative) {
     std::uint64_t value = 0;
     std::size_t count = 0;
     for (char c = sc.peek();; c = sc.peek()) {
-        int digit = isDigit(c)               ? c - '0'
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                             : 99;
-        if (digit >= base)
+        int digit = hexDigitValue(c);
+        if (digit < 0 || digit >= base)
             break;
         if (value > (std::numeric_limits<std::uint64_t>::max() >> 4))
             return std::nullopt;
@@ -161,17 +151,14 @@ std::optional<double> doubleFromText(std::string_view text) {
 
 std::optional<Currency> currencyFromText(std::string_view text) {
     auto d = parseNumber(text);
-    if (!d)
-        return std::nullopt;
-    auto scaled = scaledInteger(*d, 4);
-    return scaled ? std::optional<Currency>(Currency{*scaled}) : std::nullopt;
+    return d ? toCurrency(*d) : std::nullopt;
 }
 
 std::optional<bool> booleanFromText(std::string_view text) {
     std::string_view s = text;
-    while (!s.empty() && isSpace(s.front()))
+    while (!s.empty() && isAsciiSpace(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
+    while (!s.empty() && isAsciiSpace(s.back()))
         s.remove_suffix(1);
     if (equalsIgnoringAsciiCase(s, "True"))
         return true;
@@ -183,4 +170,4 @@ std::optional<bool> booleanFromText(std::string_view text) {
     return !d->isZero();
 }
 
-}  // namespace tf::automation
+}  // namespace tf::coercion

@@ -2,14 +2,15 @@
 #include <string>
 #include <vector>
 
-#include "automation_conversion.h"
 #include "date_time.h"
 #include "date_tokens.h"
 #include "locale_settings.h"
+#include "text_coercion.h"
 
-namespace tf::automation {
+namespace tf::coercion {
 namespace {
 
+using dt::Designator;
 using dt::Token;
 using Kind = Token::Kind;
 
@@ -43,24 +44,6 @@ bool isDayName(const Token& t, const locale::DateSettings& s) {
     return false;
 }
 
-// 1 for AM, 2 for PM, else 0.
-int designatorOf(const Token& t, const locale::DateSettings& s) {
-    if (!t.is(Kind::Word))
-        return 0;
-    if (dt::sameWord(t.text, s.am) || dt::sameWord(t.text, "AM"))
-        return 1;
-    if (dt::sameWord(t.text, s.pm) || dt::sameWord(t.text, "PM"))
-        return 2;
-    return 0;
-}
-
-bool among(const std::vector<std::string>& list, const std::string& text) {
-    for (const auto& item : list)
-        if (item == text)
-            return true;
-    return false;
-}
-
 bool yearLike(const Token& t) {
     return t.digits() >= 3 || t.value > 31;
 }
@@ -74,7 +57,7 @@ struct Time {
     int part[3] = {0, 0, 0};
     int count = 0;
     int millisecond = 0;
-    int designator = 0;
+    Designator designator = Designator::None;
 };
 
 // The date of two or three numbers without a month's name: the user's order first, then the
@@ -153,7 +136,7 @@ std::optional<DateTime> dateFromText(std::string_view text) {
     Time time;
     const std::size_t n = tokens.size();
     auto isTimeSeparator = [&](std::size_t i) {
-        return i < n && among(s.timeLiterals, tokens[i].text);
+        return i < n && tokens[i].isOneOf(s.timeLiterals);
     };
     auto isNumber = [&](std::size_t i) { return i < n && tokens[i].is(Kind::Number); };
 
@@ -161,7 +144,7 @@ std::optional<DateTime> dateFromText(std::string_view text) {
         const Token& t = tokens[i];
         if (t.is(Kind::Number)) {
             bool startsTime = (isTimeSeparator(i + 1) && isNumber(i + 2)) ||
-                              (i + 1 < n && designatorOf(tokens[i + 1], s));
+                              (i + 1 < n && dt::designatorOf(tokens[i + 1], s) != Designator::None);
             if (startsTime && !time.present) {
                 time.present = true;
                 time.part[time.count++] = t.value;
@@ -172,9 +155,7 @@ std::optional<DateTime> dateFromText(std::string_view text) {
                     i += 2;
                 }
                 if (time.count == 3 && i + 1 < n && tokens[i].text == "." && isNumber(i + 1)) {
-                    std::string ms = tokens[i + 1].text.substr(0, 3);
-                    ms.resize(3, '0');
-                    time.millisecond = std::stoi(ms);
+                    time.millisecond = dt::millisecondsOf(tokens[i + 1].text);
                     i += 2;
                 }
                 if (isTimeSeparator(i) && tokens[i].text != ":")
@@ -188,15 +169,15 @@ std::optional<DateTime> dateFromText(std::string_view text) {
             if (month)
                 return std::nullopt;
             month = m;
-        } else if (int d = designatorOf(t, s)) {
-            if (time.designator)
+        } else if (Designator d = dt::designatorOf(t, s); d != Designator::None) {
+            if (time.designator != Designator::None)
                 return std::nullopt;
             time.designator = d;
-        } else if (t.is(Kind::Word) && (isDayName(t, s) || dt::sameWord(t.text, "T") ||
-                                        among(s.dateLiterals, t.text))) {
+        } else if (t.is(Kind::Word) &&
+                   (isDayName(t, s) || dt::sameWord(t.text, "T") || t.isOneOf(s.dateLiterals))) {
             // Weekday names carry nothing; "T" joins an ISO date and time.
         } else if (t.is(Kind::Mark) && (t.text == "/" || t.text == "-" || t.text == "." ||
-                                        t.text == "," || among(s.dateLiterals, t.text))) {
+                                        t.text == "," || t.isOneOf(s.dateLiterals))) {
             // Separators between the parts of a date.
         } else {
             return std::nullopt;
@@ -204,7 +185,7 @@ std::optional<DateTime> dateFromText(std::string_view text) {
         ++i;
     }
 
-    if (time.designator && !time.present)
+    if (time.designator != Designator::None && !time.present)
         return std::nullopt;
     if (numbers.size() + (month ? 1 : 0) > 3)
         return std::nullopt;
@@ -225,21 +206,15 @@ std::optional<DateTime> dateFromText(std::string_view text) {
 
     std::int64_t ms = 0;
     if (time.present) {
-        int hour = time.part[0];
-        if (time.designator) {
-            if (hour < 1 || hour > 12)
-                return std::nullopt;
-            hour = hour % 12 + (time.designator == 2 ? 12 : 0);
-        } else if (time.count < 2) {
+        // One number is an hour only with a designator: "3 PM".
+        if (time.designator == Designator::None && time.count < 2)
             return std::nullopt;
-        }
-        if (!dt::validTime(hour, time.part[1], time.part[2], time.millisecond))
+        std::optional<int> hour = dt::hourOfDay(time.part[0], time.designator);
+        if (!hour || !dt::validTime(*hour, time.part[1], time.part[2], time.millisecond))
             return std::nullopt;
-        ms = ((hour * 60LL + time.part[1]) * 60 + time.part[2]) * 1000 + time.millisecond;
+        ms = dt::millisecondsOfDay(*hour, time.part[1], time.part[2], time.millisecond);
     }
-    double fraction = static_cast<double>(ms) / 86'400'000.0;
-    auto days = static_cast<double>(serial);
-    return DateTime{serial >= 0 ? days + fraction : days - fraction};
+    return dt::dateTimeOf(serial, ms);
 }
 
-}  // namespace tf::automation
+}  // namespace tf::coercion
