@@ -58,8 +58,10 @@ TDBGrid::TDBGrid(TComponent* owner)
     // A reset would drop the editor behind the grid's back: it is closed first, the proper way,
     // and opened again on the current cell afterwards.
     QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, view_, [this] {
-        reopenEditor_ = editor_ != nullptr;
-        closeEditor();
+        guarded([this] {
+            reopenEditor_ = editor_ != nullptr;
+            closeEditor();
+        });
     });
     focusWatch_ = QObject::connect(
         qApp, &QApplication::focusChanged, view_,
