@@ -106,6 +106,7 @@ private slots:
     void editorMenuAsksAsTheKeysDo();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void theRealQuestionBox_data();
     void theRealQuestionBox();
     void leavingTheGrid_data();
     void leavingTheGrid();
@@ -360,9 +361,32 @@ void GridTest::deleteAsksFirst() {
     QVERIFY(w.failures.messages.empty());
 }
 
-// The box itself: its caption, icon, text and buttons; Esc answers "Cancel".
+// The box itself: its caption, icon, text and buttons; Esc answers "Cancel". The box taking the
+// focus is not the focus leaving the grid: the record and the editor stay as they were, and the
+// focus comes back to them.
+void GridTest::theRealQuestionBox_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<int>("records");
+    QTest::newRow("a record in browse") << ""
+                                        << "browse"
+                                        << "<closed>" << 3;
+    QTest::newRow("a changed cell") << "Right zz"
+                                    << "edit"
+                                    << "zz" << 3;
+    QTest::newRow("an untouched new record") << "C-End Down"
+                                             << "insert"
+                                             << "<closed>" << 4;
+}
+
 void GridTest::theRealQuestionBox() {
+    QFETCH(QString, keys);
+    QFETCH(QString, state);
+    QFETCH(QString, editor);
+    QFETCH(int, records);
     Window w;
+    w.keys(keys);
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultButton;
@@ -381,6 +405,13 @@ void GridTest::theRealQuestionBox() {
     QCOMPARE(icon, QMessageBox::Question);
     QCOMPARE(defaultButton, QString("OK"));
     QCOMPARE(w.file(), QString("a1,a2,a3"));
+    QCOMPARE(stateName(w.query().state()), state);
+    QCOMPARE(static_cast<int>(w.query().recordCount()), records);
+    QCOMPARE(w.editorText(), editor);
+    // Where the focus goes back when the window is active again (the test platform does not
+    // reactivate it by itself).
+    QWidget* back = w.grid().view()->window()->focusWidget();
+    QVERIFY(back == w.grid().view() || w.grid().view()->isAncestorOf(back));
 }
 
 // Focus leaving for Edit1: an untouched new record goes; a changed cell is written and the

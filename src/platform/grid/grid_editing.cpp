@@ -153,8 +153,9 @@ void TDBGrid::focusChanged(QWidget* old, QWidget* now) {
         focused_ = true;
         return;
     }
-    // Only a move of the focus to another control counts, not the window losing it.
-    if (!focused_ || !now || !old)
+    // Only a move of the focus to another control of this window counts: not the window losing
+    // it, nor a box (the delete question, an error) taking it for a while.
+    if (!focused_ || !now || !old || now->window() != view_->window())
         return;
     focused_ = false;
     leave(now);
