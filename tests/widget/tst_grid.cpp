@@ -115,6 +115,7 @@ private slots:
     void updateStoresAChangedCellOfAnotherColumnWithIt();
     void clicksMoveThenOpenTheEditor();
     void closedDatasetIgnoresKeys();
+    void alwaysShowEditorKeepsItOpen();
     void failureAtEachEntryPoint_data();
     void failureAtEachEntryPoint();
     void glyphsAndOptions();
@@ -510,6 +511,25 @@ void GridTest::clicksMoveThenOpenTheEditor() {
     QCOMPARE(w.editorText(), QString("<closed>"));
     QTest::mouseClick(cells, Qt::LeftButton, {}, target.center());
     QCOMPARE(w.editorText(), QString("c3"));
+}
+
+// The option a Korean locale turns on: the editor is open on whatever cell is current.
+void GridTest::alwaysShowEditorKeepsItOpen() {
+    Window w;
+    w.grid().setOptions(w.grid().options() | dgAlwaysShowEditor);
+    w.keys("Down");
+    QCOMPARE(w.editorText(), QString("2"));
+    w.keys("Right");  // the selection goes, the caret stands at the end
+    QCOMPARE(w.editorText(), QString("2"));
+    w.keys("Right");  // at the edge: the next column
+    QCOMPARE(w.editorText(), QString("a2"));
+    QAbstractItemView* view = w.grid().view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(2, 2)).center());
+    QCOMPARE(w.editorText(), QString("c3"));  // one click opens it
+    w.keys("x Up");
+    QCOMPARE(w.file("cf"), QString("c1,c2,x"));
+    QCOMPARE(w.editorText(), QString("c2"));
 }
 
 void GridTest::closedDatasetIgnoresKeys() {

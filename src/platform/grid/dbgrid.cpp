@@ -59,7 +59,7 @@ TDBGrid::TDBGrid(TComponent* owner)
     // and opened again on the current cell afterwards.
     QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, view_, [this] {
         guarded([this] {
-            reopenEditor_ = editor_ != nullptr;
+            reopenEditor_ = editor() != nullptr;
             closeEditor();
         });
     });
@@ -198,7 +198,7 @@ void TDBGrid::moveCurrentCell(int row, int column, bool openEditorThere) {
     const QModelIndex target = model_->index(row, column);
     if (target == view_->currentIndex() && !openEditorThere)
         return;
-    const bool wasOpen = editor_ != nullptr || openEditorThere;
+    const bool wasOpen = editor() != nullptr || openEditorThere;
     closeEditor();
     view_->followTo(target);
     if (wasOpen || (options_ & dgAlwaysShowEditor))

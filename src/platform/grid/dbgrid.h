@@ -8,7 +8,6 @@
 // leaving the grid, the delete confirmation).
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include "grid_options.h"
 #include "platform/forms/control.h"
@@ -87,6 +86,8 @@ private:
     bool editorKey(QKeyEvent* event);
 
     // Cell editing, clicks, leaving (grid_editing.cpp).
+    // The open cell editor, as the view knows it; null while closed.
+    CellEditor* editor() const;
     QWidget* makeEditor(QWidget* parent);
     bool mayChangeCell();
     void openEditor();
@@ -103,7 +104,6 @@ private:
     std::unique_ptr<DataSetModel> model_;
     std::unique_ptr<CellDelegate> delegate_;
     IndicatorHeader* indicator_;
-    QPointer<CellEditor> editor_;
     TFont titleFont_;
     TDBGridOptions options_;
     DeleteQuestion askDelete_;

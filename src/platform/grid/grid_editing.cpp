@@ -46,6 +46,11 @@ bool TDBGrid::hasFocusWithin() const {
     return focus && (focus == view_ || view_->isAncestorOf(focus));
 }
 
+CellEditor* TDBGrid::editor() const {
+    // Every editor the view holds is one the grid made.
+    return static_cast<CellEditor*>(view_->cellEditor());
+}
+
 QWidget* TDBGrid::makeEditor(QWidget* parent) {
     auto* editor = new CellEditor(parent, {[this] { return mayChangeCell(); },
                                            [this](char32_t c) {
@@ -55,7 +60,6 @@ QWidget* TDBGrid::makeEditor(QWidget* parent) {
     if (TField* field = currentField())
         if (int limit = editorLimit(*field))
             editor->setMaxLength(limit);
-    editor_ = editor;
     view_->setCellEditor(editor);
     return editor;
 }
@@ -73,7 +77,7 @@ bool TDBGrid::mayChangeCell() {
 
 void TDBGrid::openEditor() {
     TDataSet* ds = dataSet();
-    if (editor_ || !ds || !(options_ & dgEditing))
+    if (editor() || !ds || !(options_ & dgEditing))
         return;
     if (ds->recordCount() == 0)
         return;
@@ -83,16 +87,14 @@ void TDBGrid::openEditor() {
 }
 
 void TDBGrid::closeEditor() {
-    if (!editor_)
-        return;
-    editor_ = nullptr;
     view_->closeCellEditor();
 }
 
 // The editor shows the current field's text anew: when it opens, and when the record or its
 // values change under it.
 void TDBGrid::loadEditor() {
-    if (!editor_)
+    CellEditor* open = editor();
+    if (!open)
         return;
     TField* field = currentField();
     TDataSet* ds = dataSet();
@@ -100,16 +102,17 @@ void TDBGrid::loadEditor() {
         closeEditor();
         return;
     }
-    editor_->load(qtText(field->editText()));
+    open->load(qtText(field->editText()));
 }
 
 void TDBGrid::writeEditor() {
-    if (!editor_ || !editor_->changed())
+    CellEditor* open = editor();
+    if (!open || !open->changed())
         return;
     TField* field = currentField();
     if (!field)
         return;
-    field->setText(ansiText(editor_->text()));
+    field->setText(ansiText(open->text()));
     loadEditor();
 }
 
@@ -129,9 +132,7 @@ void TDBGrid::cellClicked(const QModelIndex& index) {
         ds->moveBy(static_cast<std::ptrdiff_t>(index.row()) -
                    static_cast<std::ptrdiff_t>(ds->recNo()));
     column_ = index.column();
-    view_->followTo(model_->index(static_cast<int>(ds->recNo()), column_));
-    if (options_ & dgAlwaysShowEditor)
-        openEditor();
+    moveCurrentCell(static_cast<int>(ds->recNo()), column_);
 }
 
 // A cell's text set from outside the editor, as assistive technology does: the same road as
@@ -178,8 +179,8 @@ void TDBGrid::leave(QWidget* now) {
     } catch (...) {
         new SwallowClick(now);
         focused_ = true;
-        if (editor_)
-            editor_->setFocus(Qt::OtherFocusReason);
+        if (editor())
+            editor()->setFocus(Qt::OtherFocusReason);
         else
             view_->setFocus(Qt::OtherFocusReason);
         throw;

@@ -16,7 +16,7 @@ namespace tf {
 bool TDBGrid::untouchedNewRecord() const {
     TDataSet* ds = dataSet();
     return ds && ds->state() == TDataSetState::dsInsert && !ds->modified() &&
-           !(editor_ && editor_->changed());
+           !(editor() && editor()->changed());
 }
 
 bool TDBGrid::atEnd() const {
@@ -169,7 +169,7 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
             }
             return true;
         case Qt::Key_Escape:
-            if (editor_ && editor_->changed()) {
+            if (editor() && editor()->changed()) {
                 loadEditor();
             } else {
                 ds->cancel();
@@ -182,7 +182,7 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             writeEditor();
-            editor_ ? closeEditor() : openEditor();
+            editor() ? closeEditor() : openEditor();
             return true;
         case Qt::Key_Delete:
             return true;  // only the open editor deletes, and then this is never reached
@@ -195,8 +195,8 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
         if (!(options_ & dgEditing))
             return true;
         openEditor();
-        if (editor_)
-            QCoreApplication::sendEvent(editor_, event);
+        if (CellEditor* open = editor())
+            QCoreApplication::sendEvent(open, event);
         return true;
     }
     return false;
@@ -208,7 +208,17 @@ bool TDBGrid::editorKey(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
         case Qt::Key_Left:
-        case Qt::Key_Right:
+        case Qt::Key_Right: {
+            // The caret's keys, until the caret stands at the text's edge with nothing selected:
+            // then the column's.
+            const bool left = event->key() == Qt::Key_Left;
+            const CellEditor* open = editor();
+            const bool atEdge = open && !open->hasSelectedText() &&
+                                open->cursorPosition() == (left ? 0 : open->text().size());
+            if (!ctrl && !atEdge)
+                return false;
+            break;
+        }
         case Qt::Key_Home:
         case Qt::Key_End:
             if (!ctrl)

@@ -118,10 +118,12 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
 }
 
+// Someone else chose the cell: the grid deals with its editor and record first, before the view
+// would close the editor of the cell left behind.
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
     if (!following_ && currentCellListener_)
         guarded([&] { currentCellListener_(current); });
+    QTableView::currentChanged(current, previous);
 }
 
 }  // namespace tf
