@@ -704,6 +704,8 @@ void GridTest::assistiveTechnologyReadsAndEditsCells() {
     QCOMPARE(cells->columnDescription(1), QString("ab"));
     QCOMPARE(cells->cellAt(1, 2)->text(QAccessible::Name), QString("c2"));
     QCOMPARE(cells->rowDescription(0), QString("Current"));
+    QVERIFY(cells->cellAt(0, 0)->state().focused);  // the current cell, as the reader learns it
+    QVERIFY(!cells->cellAt(1, 0)->state().focused);
 
     cells->cellAt(1, 1)->setText(QAccessible::Value, "said");
     QCOMPARE(static_cast<int>(w.query().recNo()), 1);
@@ -713,6 +715,7 @@ void GridTest::assistiveTechnologyReadsAndEditsCells() {
     QCOMPARE(w.file(), QString("a1,a2,a3"));  // written, not stored
     w.keys("Down");
     QCOMPARE(w.file(), QString("a1,said,a3"));
+    QVERIFY(cells->cellAt(2, 1)->state().focused);
     // A read-only cell takes nothing.
     cells->cellAt(0, 0)->setText(QAccessible::Value, "99");
     QCOMPARE(stateName(w.query().state()), QString("browse"));
