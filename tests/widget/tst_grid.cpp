@@ -11,8 +11,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -65,6 +67,7 @@ struct Window : OwnTableWindow {
             {"F2", {Qt::Key_F2, {}}},
             {"Enter", {Qt::Key_Return, {}}},
             {"Del", {Qt::Key_Delete, {}}},
+            {"BS", {Qt::Key_Backspace, {}}},
             {"PgDn", {Qt::Key_PageDown, {}}},
             {"C-Home", {Qt::Key_Home, Qt::ControlModifier}},
             {"C-End", {Qt::Key_End, Qt::ControlModifier}},
@@ -123,6 +126,14 @@ private slots:
     void keysWalkColumnsInTheOrderShown_data();
     void keysWalkColumnsInTheOrderShown();
     void assistiveTechnologyReadsAndEditsCells();
+    void aRefusedClickLeavesTheNextOneAlone();
+    void anEmptyTableTakesTyping_data();
+    void anEmptyTableTakesTyping();
+    void focusStaysInTheGridAfterADelete_data();
+    void focusStaysInTheGridAfterADelete();
+    void theViewHearsRowByRow_data();
+    void theViewHearsRowByRow();
+    void aStoreKeepsTheEditorOpen();
 };
 
 // Qt's complaints about editors and focus are faults of the grid's, not noise.
@@ -721,6 +732,170 @@ void GridTest::assistiveTechnologyReadsAndEditsCells() {
     QCOMPARE(stateName(w.query().state()), QString("browse"));
     QCOMPARE(w.file("id"), QString("1,2,3"));
     QVERIFY(w.failures.messages.empty());
+}
+
+// A cell text the field refuses, then a press on "update": the error box takes the release, so
+// the button never sees it. Once the text is mended, the next click is a click like any other.
+void GridTest::aRefusedClickLeavesTheNextOneAlone() {
+    Window w;
+    w.keys("End 1-2");
+    QCOMPARE(w.editorText(), QString("1-2"));
+    w.form->Edit1->setText("box");
+    QTest::mousePress(w.button("Button1"), Qt::LeftButton);
+    QCOMPARE(w.failures.messages.size(), std::size_t(1));
+    QVERIFY(w.grid().view()->isAncestorOf(w.focus()));
+    w.keys("Esc 12");
+    QCOMPARE(w.editorText(), QString("12"));
+    QTest::mouseClick(w.button("Button1"), Qt::LeftButton);
+    QCOMPARE(w.failures.messages.size(), std::size_t(1));
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(w.file("ab || '/' || n"), QString("box/12,a2/2,a3/3"));
+}
+
+// No record at all: the first change the cell takes begins a new record, as the edit operation
+// inserts one when there is nothing to edit.
+void GridTest::anEmptyTableTakesTyping_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a character") << "Right x"
+                                 << "insert" << 1 << "x"
+                                 << "NULL";
+    QTest::newRow("a character, then Up stores it") << "Right xy Up"
+                                                    << "browse" << 1 << "xy"
+                                                    << "xy";
+    QTest::newRow("F2") << "Right F2"
+                        << "insert" << 1 << ""
+                        << "NULL";
+    QTest::newRow("Backspace") << "Right BS"
+                               << "insert" << 1 << ""
+                               << "NULL";
+    QTest::newRow("an untouched new record goes with Esc") << "Right F2 Esc"
+                                                           << "browse" << 0 << "<closed>"
+                                                           << "NULL";
+    QTest::newRow("a character the number refuses") << "End x"
+                                                    << "browse" << 0 << "<closed>"
+                                                    << "NULL";
+    QTest::newRow("the read-only key takes nothing") << "7"
+                                                     << "browse" << 0 << "<closed>"
+                                                     << "NULL";
+}
+
+void GridTest::anEmptyTableTakesTyping() {
+    QFETCH(QString, keys);
+    QFETCH(QString, state);
+    QFETCH(int, records);
+    QFETCH(QString, editor);
+    QFETCH(QString, file);
+    Window w("CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50), n INT)");
+    w.keys(keys);
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(stateName(w.query().state()), state);
+    QCOMPARE(static_cast<int>(w.query().recordCount()), records);
+    QCOMPARE(w.editorText(), editor);
+    QCOMPARE(w.file(), file);
+    QVERIFY(w.focus() == w.grid().view() || w.grid().view()->isAncestorOf(w.focus()));
+}
+
+// The real question box answered with Enter or Space: whatever the delete did to the editor,
+// the keyboard focus comes back to the grid, not to the window's first text box.
+void GridTest::focusStaysInTheGridAfterADelete_data() {
+    QTest::addColumn<bool>("onlyOne");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the last record, Enter") << false << "C-End" << int(Qt::Key_Return) << "a1,a2";
+    QTest::newRow("the last record, editor open, Space")
+        << false << "C-End Right F2" << int(Qt::Key_Space) << "a1,a2";
+    QTest::newRow("the only record, editor open, Enter")
+        << true << "Right F2" << int(Qt::Key_Return) << "NULL";
+    QTest::newRow("the only record, a changed cell, Space")
+        << true << "Right x" << int(Qt::Key_Space) << "NULL";
+}
+
+void GridTest::focusStaysInTheGridAfterADelete() {
+    QFETCH(bool, onlyOne);
+    QFETCH(QString, keys);
+    QFETCH(int, answer);
+    QFETCH(QString, file);
+    // As with a screen reader attached: the widgets report to assistive technology.
+    QAccessible::setActive(true);
+    Window w(onlyOne ? "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5));"
+                       "INSERT INTO 資料表1 (ab) VALUES ('a1');"
+                     : kSchema);
+    w.keys(keys);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QWidget* button = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(button, static_cast<Qt::Key>(answer));
+        answered = true;
+    });
+    w.keys("C-Del");
+    QVERIFY(answered);
+    QCOMPARE(w.file(), file);
+    QWidget* window = w.grid().view()->window();
+    window->activateWindow();
+    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_VERIFY(w.focus() != nullptr);
+    QVERIFY2(w.focus() == w.grid().view() || w.grid().view()->isAncestorOf(w.focus()),
+             qPrintable(w.focus()->objectName()));
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+}
+
+// What the view is told: only the rows that changed, came or went; never a reset.
+void GridTest::theViewHearsRowByRow_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<bool>("firstRowChanged");
+    QTest::newRow("a store by moving") << "Right x Down" << 0 << 0 << true;
+    QTest::newRow("append, then drop it") << "C-End Down Up" << 1 << 1 << false;
+    QTest::newRow("insert, fill, store") << "Ins Right new Down" << 1 << 0 << true;
+    QTest::newRow("a second Esc drops the change") << "Right x Esc Esc" << 0 << 0 << true;
+    QTest::newRow("delete") << "C-Del" << 0 << 1 << false;
+}
+
+void GridTest::theViewHearsRowByRow() {
+    QFETCH(QString, keys);
+    QFETCH(int, inserted);
+    QFETCH(int, removed);
+    QFETCH(bool, firstRowChanged);
+    Window w;
+    w.grid().setDeleteQuestion([] { return true; });
+    QAbstractItemModel* model = w.grid().view()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy insertions(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    w.keys(keys);
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(insertions.count(), inserted);
+    QCOMPARE(removals.count(), removed);
+    bool first = false;
+    for (const QList<QVariant>& change : changes)
+        first = first || change.at(0).toModelIndex().row() == 0;
+    QCOMPARE(first, firstRowChanged);
+    QCOMPARE(model->rowCount(), static_cast<int>(w.query().recordCount()));
+}
+
+// A store that leaves the current cell where it is: the open editor stays the same editor and
+// shows what was stored.
+void GridTest::aStoreKeepsTheEditorOpen() {
+    Window w;
+    w.keys("Right x Enter F2");
+    QPointer<QWidget> editor = w.grid().view()->cellEditor();
+    QVERIFY(editor);
+    QCOMPARE(stateName(w.query().state()), QString("edit"));
+    w.query().post();
+    QCOMPARE(w.file(), QString("x,a2,a3"));
+    QCOMPARE(w.grid().view()->cellEditor(), editor.data());
+    QCOMPARE(w.editorText(), QString("x"));
+    QVERIFY(w.grid().view()->isAncestorOf(w.focus()));
 }
 
 QTEST_MAIN(GridTest)

@@ -135,7 +135,8 @@ void TDataSet::edit() {
     checkCanModify();
     internalEdit();
     pending_.emplace(PendingRecord::Kind::Edit, recNo_, fields_.size());
-    setState(TDataSetState::dsEdit);
+    enterState(TDataSetState::dsEdit);
+    notify(DataEvent::StateChanged);
 }
 
 void TDataSet::insert() {
@@ -154,8 +155,9 @@ void TDataSet::beginNew(std::size_t at) {
     internalInsert();
     pending_.emplace(PendingRecord::Kind::Insert, at, fields_.size());
     recNo_ = at;
-    setState(TDataSetState::dsInsert);
-    notify(DataEvent::DataSetChanged);
+    enterState(TDataSetState::dsInsert);
+    notifyRows(RowsChange::Inserted, at);
+    notify(DataEvent::StateChanged);
 }
 
 void TDataSet::post() {
@@ -163,19 +165,31 @@ void TDataSet::post() {
         databaseError("Dataset not in edit or insert mode");
     notify(DataEvent::UpdateRecord);
     assert(pending_ && pending_->record < recordCount());
-    std::size_t stored = internalPost(*pending_);
+    const std::size_t shown = pending_->record;
+    const std::size_t stored = internalPost(*pending_);
     assert(stored < internalRecordCount());
     pending_.reset();
     recNo_ = stored;
-    setState(TDataSetState::dsBrowse);
-    notify(DataEvent::DataSetChanged);
+    enterState(TDataSetState::dsBrowse);
+    if (stored == shown) {
+        notifyRows(RowsChange::Changed, stored);
+    } else {
+        notifyRows(RowsChange::Removed, shown);
+        notifyRows(RowsChange::Inserted, stored);
+    }
+    notify(DataEvent::StateChanged);
 }
 
 void TDataSet::cancel() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         return;
     internalCancel();
+    const bool wasNew = pending_->kind == PendingRecord::Kind::Insert;
+    const std::size_t shown = pending_->record;
     backToBrowse();
+    // A dropped new record leaves; an edited one shows its stored values again.
+    notifyRows(wasNew ? RowsChange::Removed : RowsChange::Changed, shown);
+    notify(DataEvent::StateChanged);
 }
 
 void TDataSet::deleteRecord() {
@@ -187,19 +201,21 @@ void TDataSet::deleteRecord() {
     if (isEmpty())
         databaseError("Cannot perform this operation on an empty dataset");
     assert(recNo_ < internalRecordCount());
-    internalDelete(recNo_);
+    const std::size_t deleted = recNo_;
+    internalDelete(deleted);
     backToBrowse();
+    notifyRows(RowsChange::Removed, deleted);
+    notify(DataEvent::StateChanged);
 }
 
 // Drops the pending record; the current record stays where it was, or is the last one when the
-// records ended before it.
+// records ended before it. The caller tells the controls which rows this changed.
 void TDataSet::backToBrowse() {
     pending_.reset();
     std::size_t count = internalRecordCount();
     if (recNo_ >= count)
         recNo_ = count == 0 ? 0 : count - 1;
-    setState(TDataSetState::dsBrowse);
-    notify(DataEvent::DataSetChanged);
+    enterState(TDataSetState::dsBrowse);
 }
 
 void TDataSet::first() {
@@ -247,18 +263,25 @@ TField& TDataSet::addField(std::unique_ptr<TField> field, std::string name, bool
     return *fields_.back();
 }
 
-void TDataSet::setState(TDataSetState state) {
+// The state changes here and nowhere else; the controls are told by the caller, once the rows
+// they show are told too.
+void TDataSet::enterState(TDataSetState state) {
     state_ = state;
     // A pending record exists exactly while a record is being changed.
     assert(pending_.has_value() ==
            (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert));
+    assert(!pending_ || pending_->record == recNo_);
     assert(pending_ || recNo_ < std::max<std::size_t>(internalRecordCount(), 1));
-    notify(DataEvent::StateChanged);
 }
 
 void TDataSet::notify(DataEvent event, const TField* field) {
     for (TDataSource* s : std::vector<TDataSource*>(sources_))
         s->notify(event, field);
+}
+
+void TDataSet::notifyRows(RowsChange change, std::size_t first, std::size_t count) {
+    for (TDataSource* s : std::vector<TDataSource*>(sources_))
+        s->notifyRows(change, first, count);
 }
 
 }  // namespace tf

@@ -2,6 +2,33 @@
 // TDataSet: a table of records with one current record, its fields, and the operations that
 // change it. The states and their transitions live here; a subclass supplies the records and
 // the steps that reach the database.
+//
+// States and transitions. "Settle" is the first step of edit (from browse), insert, append and
+// every move: the controls write their pending input, then a modified pending record is posted
+// and an unmodified one cancelled. A failing settle ends the operation before anything else.
+//
+//   from             event                        function            to
+//   ---------------  ---------------------------  ------------------  ------------------------
+//   inactive         opening succeeds             open                browse
+//   any              closing                      close               inactive
+//   browse           edit, a record is current    edit                edit
+//   browse           edit, no record at all       edit -> insert      insert
+//   edit, insert     edit                         edit                unchanged
+//   browse/edit/ins  insert, append               insert, append      insert (after settle)
+//   edit, insert     the store succeeds           post                browse
+//   edit, insert     the store fails              post                unchanged, values kept
+//   edit, insert     cancel                       cancel              browse
+//   browse, edit     delete                       deleteRecord        browse, the row gone
+//   insert           delete                       deleteRecord        browse, new record gone
+//   browse/edit/ins  move                         first, last, moveBy browse (after settle)
+//
+// Invariants, asserted where the state changes: a pending record exists exactly in edit and
+// insert; in insert it is the current record; outside insert the current record is a stored
+// one (or 0 when there is none).
+//
+// What the controls hear, through the data sources, in this order: the rows that changed
+// (inserted, removed, or holding other values; see RowsChange), then the state. Only opening
+// and closing tell them that everything is new.
 
 #include <memory>
 #include <optional>
@@ -81,7 +108,8 @@ protected:
     virtual bool internalCanModify() const = 0;
     virtual void internalEdit() {}
     virtual void internalInsert() {}
-    // Stores the pending record; returns the stored record's index among the stored records.
+    // Stores the pending record; returns the stored record's index among the stored records
+    // (where it was shown, unless the subclass keeps its records in another order).
     virtual std::size_t internalPost(const PendingRecord& record) = 0;
     virtual void internalCancel() {}
     virtual void internalDelete(std::size_t record) = 0;
@@ -95,8 +123,9 @@ private:
     void settle();
     void beginNew(std::size_t at);
     void backToBrowse();
-    void setState(TDataSetState state);
+    void enterState(TDataSetState state);
     void notify(DataEvent event, const TField* field = nullptr);
+    void notifyRows(RowsChange change, std::size_t first, std::size_t count = 1);
 
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<TDataSource*> sources_;

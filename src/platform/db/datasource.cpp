@@ -47,6 +47,14 @@ void TDataSource::notify(DataEvent event, const TField* field) {
         link->dataEvent(event, field);
 }
 
+void TDataSource::notifyRows(RowsChange change, std::size_t first, std::size_t count) {
+    if (!enabled_)
+        return;
+    auto links = links_;
+    for (TDataLink* link : links)
+        link->rowsChanged(change, first, count);
+}
+
 const ComponentProperties& TDataSource::storedProperties() const {
     static constexpr ComponentProperty kOwn[] = {
         stored("AutoEdit", [](TDataSource& s, bool on) { s.autoEdit_ = on; }),

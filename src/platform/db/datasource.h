@@ -29,6 +29,7 @@ public:
 
     // Called by the dataset.
     void notify(DataEvent event, const TField* field);
+    void notifyRows(RowsChange change, std::size_t first, std::size_t count);
 
     bool setReference(std::string_view name, TComponent* target) override;
 

@@ -2,18 +2,18 @@
 
 #include <QKeyEvent>
 
+#include "grid_control.h"
 #include "platform/forms/guard.h"
 
 namespace tf {
 
-CellDelegate::CellDelegate(Host host) : host_(std::move(host)) {}
-
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                     const QModelIndex& index) const {
-    return host_.makeEditor(parent, index);
+    return grid_.createCellEditor(parent, index);
 }
 
-// The grid loads and writes the editor's text itself, when its rules say so.
+// The grid loads the editor's text, and writes it when the dataset asks for pending input or
+// its keys say so: never the view on its own.
 void CellDelegate::setEditorData(QWidget*, const QModelIndex&) const {}
 void CellDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
 
@@ -22,7 +22,7 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     // The grid has no selection of its own: the one highlighted cell is the current one, and
     // only while the grid has the focus.
     option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-    if (host_.highlighted(index))
+    if (grid_.isHighlighted(index))
         option->state |= QStyle::State_Selected;
 }
 
@@ -31,7 +31,7 @@ bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
         case QEvent::KeyPress: {
             // A key whose handling failed is spent: it must not reach the view a second time.
             bool taken = true;
-            guarded([&] { taken = host_.editorKey(static_cast<QKeyEvent*>(event)); });
+            guarded([&] { taken = grid_.editorKey(static_cast<QKeyEvent*>(event)); });
             return taken;
         }
         case QEvent::FocusOut:

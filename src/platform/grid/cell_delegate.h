@@ -2,20 +2,15 @@
 // Draws the grid's cells and makes its cell editor. Keys pressed in the editor go to the grid
 // first; the editor never writes into the model by itself.
 
-#include <functional>
-
 #include <QStyledItemDelegate>
 
 namespace tf {
 
+class GridControl;
+
 class CellDelegate final : public QStyledItemDelegate {
 public:
-    struct Host {
-        std::function<QWidget*(QWidget* parent, const QModelIndex&)> makeEditor;
-        std::function<bool(QKeyEvent*)> editorKey;            // true: the grid took the key
-        std::function<bool(const QModelIndex&)> highlighted;  // this cell shows highlighted now
-    };
-    explicit CellDelegate(Host host);
+    explicit CellDelegate(GridControl& grid) : grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -28,7 +23,7 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    Host host_;
+    GridControl& grid_;
 };
 
 }  // namespace tf

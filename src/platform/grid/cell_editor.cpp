@@ -1,16 +1,20 @@
 #include "cell_editor.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "grid_control.h"
 #include "platform/forms/guard.h"
 
 namespace tf {
 
-CellEditor::CellEditor(QWidget* parent, Rules rules) : QLineEdit(parent), rules_(std::move(rules)) {
+CellEditor::CellEditor(QWidget* parent, GridControl& grid, int column)
+    : QLineEdit(parent), grid_(grid), column_(column) {
     setFrame(false);
     connect(this, &QLineEdit::textEdited, this, [this] { changed_ = true; });
 }
@@ -24,10 +28,10 @@ void CellEditor::load(const QString& text) {
 // A change is asked for before it is made; every character it brings must be one the field
 // takes, else it beeps and nothing changes.
 bool CellEditor::allowed(const QString& inserted) {
-    if (!rules_.mayChange())
+    if (!grid_.mayChangeCell())
         return false;
     for (char32_t c : inserted.toUcs4()) {
-        if (!rules_.acceptsChar(c)) {
+        if (!grid_.acceptsChar(c)) {
             QApplication::beep();
             return false;
         }

@@ -3,20 +3,35 @@
 // from the field until the grid writes it, and it remembers whether it was changed since it was
 // last loaded. Every change is asked for first, and characters the field does not take are
 // dropped with a beep.
-
-#include <functional>
+//
+// Its states, as the grid drives them (grid_editing.cpp, grid_keys.cpp):
+//
+//   from        event                                          to
+//   ----------  ---------------------------------------------  ----------------------------
+//   closed      F2, Enter, a click on the current cell,         open, unchanged (loaded)
+//               a printable key or Backspace (then passed on)
+//   open, any   the current record or its values change         open, unchanged (loaded)
+//   open, unch  a change the grid allows (may begin an edit)    open, changed
+//   open, chg   the dataset asks for pending input, Enter,      open, unchanged (written into
+//               another column, a click, leaving the grid       the field, then loaded)
+//   open, chg   Esc                                             closed (the field's text again)
+//   open, any   Enter, Esc, a click elsewhere, leaving the      closed
+//               grid (unless it always shows)
+//   open, any   another cell becomes current                    closed, then open on that cell
+//
+// A write the field refuses leaves it open and changed, with the text the person typed.
 
 #include <QLineEdit>
 
 namespace tf {
 
+class GridControl;
+
 class CellEditor final : public QLineEdit {
 public:
-    struct Rules {
-        std::function<bool()> mayChange;  // may the cell be changed now? (may begin an edit)
-        std::function<bool(char32_t)> acceptsChar;  // does the field take this character?
-    };
-    CellEditor(QWidget* parent, Rules rules);
+    // An editor over a cell of column `column`, whose field its text goes to.
+    CellEditor(QWidget* parent, GridControl& grid, int column);
+    int column() const { return column_; }
 
     // Shows the field's text; the text counts as unchanged again.
     void load(const QString& text);
@@ -30,7 +45,8 @@ protected:
 private:
     bool allowed(const QString& inserted);
 
-    Rules rules_;
+    GridControl& grid_;
+    int column_;
     bool changed_ = false;
 };
 

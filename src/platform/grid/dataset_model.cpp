@@ -1,6 +1,8 @@
 #include "dataset_model.h"
 
-#include "platform/db/dataset.h"
+#include <cassert>
+
+#include "grid_control.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field_display.h"
 #include "platform/forms/guard.h"
@@ -28,11 +30,18 @@ TDataSet* DataSetModel::activeDataSet() const {
     return ds && ds->active() ? ds : nullptr;
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid())
-        return 0;
+int DataSetModel::currentRow() const {
     TDataSet* ds = activeDataSet();
-    return ds ? static_cast<int>(ds->recordCount()) : 0;
+    return ds && ds->recordCount() > 0 ? static_cast<int>(ds->recNo()) : -1;
+}
+
+TDataSetState DataSetModel::state() const {
+    TDataSet* ds = activeDataSet();
+    return ds ? ds->state() : TDataSetState::dsInactive;
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {
@@ -67,7 +76,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Vertical) {
         // The indicator cell names the current record's state for assistive technology; the
         // grid draws it as a glyph.
-        if (!ds || static_cast<std::size_t>(section) != ds->recNo())
+        if (!ds || section != currentRow())
             return QString();
         switch (ds->state()) {
             case TDataSetState::dsEdit:
@@ -91,10 +100,10 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || !cellTextHandler_)
+    if (role != Qt::EditRole || !index.isValid())
         return false;
     bool stored = false;
-    guarded([&] { stored = cellTextHandler_(index, value.toString()); });
+    guarded([&] { stored = grid_.cellTextFromOutside(index, value.toString()); });
     return stored;
 }
 
@@ -102,59 +111,83 @@ void DataSetModel::dataEvent(DataEvent event, const TField*) {
     switch (event) {
         case DataEvent::ActiveChanged:
             reset();
-            if (layoutListener_)
-                layoutListener_();
-            break;
-        case DataEvent::DataSetChanged:
-            reset();
-            if (recordChangedListener_)
-                recordChangedListener_();
+            grid_.columnsChanged();
+            grid_.currentRecordChanged();
             break;
         case DataEvent::RecordChanged:
-            if (TDataSet* ds = activeDataSet(); ds && ds->recNo() < ds->recordCount()) {
-                int row = static_cast<int>(ds->recNo());
+            if (const int row = currentRow(); row >= 0 && row < rows_)
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-            }
-            if (recordChangedListener_)
-                recordChangedListener_();
+            grid_.currentValuesChanged();
             break;
         case DataEvent::StateChanged:
             indicatorChanged();
             break;
         case DataEvent::Scrolled:
             indicatorChanged();
-            currentRecordChanged();
-            if (recordChangedListener_)
-                recordChangedListener_();
+            grid_.currentRecordChanged();
             break;
         case DataEvent::UpdateRecord:
-            if (updateRecordListener_)
-                updateRecordListener_();
+            grid_.writePendingInput();
             break;
     }
+}
+
+void DataSetModel::rowsChanged(RowsChange change, std::size_t first, std::size_t count) {
+    if (count == 0)
+        return;
+    const int from = static_cast<int>(first);
+    const int last = static_cast<int>(first + count) - 1;
+    switch (change) {
+        case RowsChange::Changed:
+            assert(last < rows_);
+            emit dataChanged(index(from, 0), index(last, columnCount() - 1));
+            if (const int row = currentRow(); row >= from && row <= last)
+                grid_.currentValuesChanged();
+            return;
+        case RowsChange::Inserted:
+            assert(from <= rows_);
+            reshaping_ = true;
+            beginInsertRows({}, from, last);
+            rows_ += static_cast<int>(count);
+            endInsertRows();
+            reshaping_ = false;
+            if (indicatorRow_ >= from)
+                indicatorRow_ += static_cast<int>(count);
+            break;
+        case RowsChange::Removed:
+            assert(last < rows_);
+            grid_.rowsLeaving(from, last);
+            reshaping_ = true;
+            beginRemoveRows({}, from, last);
+            rows_ -= static_cast<int>(count);
+            endRemoveRows();
+            reshaping_ = false;
+            if (indicatorRow_ > last)
+                indicatorRow_ -= static_cast<int>(count);
+            else if (indicatorRow_ >= from)
+                indicatorRow_ = -1;
+            break;
+    }
+    // The glyph moves to the current record when the dataset tells its state next.
+    grid_.currentRecordChanged();
 }
 
 // The indicator cells that changed: the current record's, and the one that was current before.
 // Only these two: telling the view about every row would cost as much as the table is long.
 void DataSetModel::indicatorChanged() {
-    TDataSet* ds = activeDataSet();
-    const int rows = rowCount();
-    const int now = ds ? static_cast<int>(ds->recNo()) : -1;
+    const int now = currentRow();
     for (int row : {indicatorRow_, now})
-        if (row >= 0 && row < rows)
+        if (row >= 0 && row < rows_)
             emit headerDataChanged(Qt::Vertical, row, row);
     indicatorRow_ = now;
 }
 
 void DataSetModel::reset() {
     beginResetModel();
+    TDataSet* ds = activeDataSet();
+    rows_ = ds ? static_cast<int>(ds->recordCount()) : 0;
+    indicatorRow_ = -1;
     endResetModel();
-    currentRecordChanged();
-}
-
-void DataSetModel::currentRecordChanged() {
-    if (currentRecordListener_)
-        currentRecordListener_();
 }
 
 }  // namespace tf

@@ -22,47 +22,18 @@
 namespace tf {
 
 TDBGrid::TDBGrid(TComponent* owner)
-    : TControl(owner, new GridView),
+    : TControl(owner, new GridView(*this)),
       view_(static_cast<GridView*>(widget())),
-      model_(std::make_unique<DataSetModel>()),
+      model_(std::make_unique<DataSetModel>(static_cast<GridControl&>(*this))),
+      delegate_(std::make_unique<CellDelegate>(static_cast<GridControl&>(*this))),
+      indicator_(new IndicatorHeader),
       options_(defaultGridOptions(startedInKorean())) {
     setTabStop(true);
     setBounds(0, 0, 320, 120);
-    indicator_ = new IndicatorHeader([this] {
-        IndicatorHeader::Current current;
-        if (TDataSet* ds = dataSet(); ds && ds->recordCount() > 0) {
-            current.row = static_cast<int>(ds->recNo());
-            current.state = ds->state();
-        }
-        return current;
-    });
     view_->setVerticalHeader(indicator_);
     indicator_->setFixedWidth(12);
-    delegate_ = std::make_unique<CellDelegate>(CellDelegate::Host{
-        [this](QWidget* parent, const QModelIndex&) { return makeEditor(parent); },
-        [this](QKeyEvent* event) { return editorKey(event); },
-        [this](const QModelIndex& index) {
-            return index == view_->currentIndex() && hasFocusWithin();
-        }});
     view_->setItemDelegate(delegate_.get());
-    model_->setCurrentRecordListener([this] { showCurrentRecord(); });
-    model_->setLayoutListener([this] { layOutColumns(); });
-    model_->setUpdateRecordListener([this] { writeEditor(); });
-    model_->setRecordChangedListener([this] { loadEditor(); });
-    model_->setCellTextHandler([this](const QModelIndex& index, const QString& text) {
-        return cellTextFromOutside(index, text);
-    });
-    view_->setCurrentCellListener([this](const QModelIndex& index) { cellChosen(index); });
-    view_->setKeyHandler([this](QKeyEvent* event) { return keyDown(event); });
-    view_->setCellClickHandler([this](const QModelIndex& index) { cellClicked(index); });
-    // A reset would drop the editor behind the grid's back: it is closed first, the proper way,
-    // and opened again on the current cell afterwards.
-    QObject::connect(model_.get(), &QAbstractItemModel::modelAboutToBeReset, view_, [this] {
-        guarded([this] {
-            reopenEditor_ = editor() != nullptr;
-            closeEditor();
-        });
-    });
+    applyOptions();
     focusWatch_ = QObject::connect(
         qApp, &QApplication::focusChanged, view_,
         [this](QWidget* old, QWidget* now) { guarded([&] { focusChanged(old, now); }); });
@@ -74,6 +45,23 @@ TDBGrid::~TDBGrid() {
     // The view lets go of the model and the delegate before they go.
     view_->setModel(nullptr);
     view_->setItemDelegate(nullptr);
+}
+
+void TDBGrid::setOptions(TDBGridOptions options) {
+    options_ = options;
+    applyOptions();
+}
+
+// The options the view carries itself; the rest are read where they act (grid_options.h).
+void TDBGrid::applyOptions() {
+    view_->horizontalHeader()->setVisible(options_ & dgTitles);
+    indicator_->setVisible(options_ & dgIndicator);
+    const bool resize = options_ & dgColumnResize;
+    view_->horizontalHeader()->setSectionsMovable(resize);
+    view_->horizontalHeader()->setSectionResizeMode(resize ? QHeaderView::Interactive
+                                                           : QHeaderView::Fixed);
+    view_->setShowGrid(options_ & (dgColLines | dgRowLines));
+    view_->viewport()->update();
 }
 
 TDataSource* TDBGrid::dataSource() const {
@@ -169,7 +157,7 @@ void TDBGrid::loaded() {
     // Laid out now: one empty column until the dataset opens.
     view_->setModel(model_.get());
     layOutColumns();
-    showCurrentRecord();
+    currentRecordChanged();
 }
 
 void TDBGrid::notification(TComponent* removed) {
@@ -181,37 +169,73 @@ void TDBGrid::nameChanged() {
     view_->setAccessibleName(QString::fromStdString(name()));
 }
 
-void TDBGrid::showCurrentRecord() {
+void TDBGrid::columnsChanged() {
+    layOutColumns();
+}
+
+// The view's current cell follows the dataset's current record. The editor goes along with it;
+// on the same cell it only shows the record's text anew.
+void TDBGrid::currentRecordChanged() {
     if (view_->model() != model_.get())
         return;
-    const bool reopen = std::exchange(reopenEditor_, false);
     TDataSet* ds = dataSet();
-    if (!ds || ds->recordCount() == 0)
+    if (!ds || ds->recordCount() == 0) {
+        editorReturns_ = false;
         return;
-    moveCurrentCell(static_cast<int>(ds->recNo()), currentColumn(), reopen);
+    }
+    const QModelIndex target = model_->index(static_cast<int>(ds->recNo()), currentColumn());
+    if (target != view_->currentIndex() || editorReturns_)
+        moveCurrentCell(target.row(), target.column());
+    else
+        loadEditor();
     indicator_->viewport()->update();
+}
+
+void TDBGrid::currentValuesChanged() {
+    // Text the person typed and that is not written yet stays.
+    if (CellEditor* open = editor(); open && !open->changed())
+        loadEditor();
+}
+
+// Rows about to go: an editor on one of them is closed the proper way (keeping the focus in the
+// grid) before the view would drop it, and opens again on the record that is current after.
+void TDBGrid::rowsLeaving(int first, int last) {
+    const int row = view_->currentIndex().row();
+    if (editor() && row >= first && row <= last) {
+        closeEditor();
+        editorReturns_ = true;
+    }
+}
+
+void TDBGrid::writePendingInput() {
+    writeEditor();
 }
 
 // The view closes the editor of a cell that stops being current; an open editor goes along to
 // the new cell, so it is closed here and opened anew there, and keeps the keyboard focus.
-void TDBGrid::moveCurrentCell(int row, int column, bool openEditorThere) {
+void TDBGrid::moveCurrentCell(int row, int column) {
     const QModelIndex target = model_->index(row, column);
-    if (target == view_->currentIndex() && !openEditorThere)
-        return;
-    const bool wasOpen = editor() != nullptr || openEditorThere;
-    closeEditor();
-    view_->followTo(target);
-    if (wasOpen || (options_ & dgAlwaysShowEditor))
+    const bool open = editor() != nullptr || std::exchange(editorReturns_, false) ||
+                      (options_ & dgAlwaysShowEditor);
+    if (target != view_->currentIndex()) {
+        closeEditor();
+        view_->followTo(target);
+    }
+    if (open)
         openEditor();
 }
 
+// Another column of the current record: no dataset operation runs, so the editor's text is
+// written here.
 void TDBGrid::goToColumn(int column) {
     TDataSet* ds = dataSet();
     if (!ds || column < 0 || column >= model_->columnCount() || column == currentColumn())
         return;
     writeEditor();
     column_ = column;
-    moveCurrentCell(ds->recordCount() ? static_cast<int>(ds->recNo()) : 0, column);
+    if (ds->isEmpty())
+        return;  // no cell to show it in until a record exists
+    moveCurrentCell(static_cast<int>(ds->recNo()), column);
 }
 
 // Someone other than the grid chose a cell: the editor's text goes to the field of the cell it
@@ -221,15 +245,18 @@ void TDBGrid::cellChosen(const QModelIndex& index) {
     if (!ds || !index.isValid())
         return;
     try {
-        writeEditor();
-        column_ = index.column();
         const auto row = static_cast<std::ptrdiff_t>(index.row());
         const auto current = static_cast<std::ptrdiff_t>(ds->recNo());
-        if (row != current)
-            ds->moveBy(row - current);
+        if (row != current) {
+            column_ = index.column();
+            ds->moveBy(row - current);  // settling writes the editor's text into its own field
+        } else {
+            writeEditor();
+            column_ = index.column();
+        }
     } catch (...) {
         // The view shows where the dataset really is before the failure is reported.
-        showCurrentRecord();
+        currentRecordChanged();
         throw;
     }
 }

@@ -1,14 +1,19 @@
 #pragma once
 // TDBGrid: shows the records of a data source's dataset, one column per field, and lets the
 // user browse and edit them by keyboard and mouse, calling the dataset's operations. Its title
-// font is the window's font.
+// font is the window's font. Its Qt parts (view, model, delegate, cell editor) call into it
+// through GridControl only.
 //
 // The implementation is split by job: dbgrid.cpp (the component, its columns and how it
 // follows the dataset), grid_keys.cpp (the keys), grid_editing.cpp (the cell editor, clicks,
 // leaving the grid, the delete confirmation).
 
+#include <functional>
+#include <memory>
+
 #include <QMetaObject>
 
+#include "grid_control.h"
 #include "grid_options.h"
 #include "platform/forms/control.h"
 #include "platform/forms/font.h"
@@ -27,7 +32,7 @@ class DataSetModel;
 class GridView;
 class IndicatorHeader;
 
-class TDBGrid : public TControl {
+class TDBGrid : public TControl, private GridControl {
 public:
     static constexpr const char* kClassName = "TDBGrid";
 
@@ -39,13 +44,9 @@ public:
     const TFont& titleFont() const { return titleFont_; }
     void setTitleFont(TFont font);
     TDBGridOptions options() const { return options_; }
-    void setOptions(TDBGridOptions options) { options_ = options; }
+    void setOptions(TDBGridOptions options);
     GridView* view() const { return view_; }
 
-    // The grid's keys; true when the grid took the key.
-    bool keyDown(QKeyEvent* event);
-    // The cell editor's text reaches the field, if it was changed.
-    void writeEditor();
     // The asking box before a delete; true for "OK". Tests may answer it instead.
     using DeleteQuestion = std::function<bool()>;
     void setDeleteQuestion(DeleteQuestion question) { askDelete_ = std::move(question); }
@@ -61,6 +62,22 @@ protected:
     void nameChanged() override;
 
 private:
+    // What the view, model, delegate and cell editor ask of the grid (grid_control.h).
+    bool keyDown(QKeyEvent* event) override;
+    void cellPressed(const QModelIndex& index) override;
+    void cellChosen(const QModelIndex& index) override;
+    QWidget* createCellEditor(QWidget* parent, const QModelIndex& index) override;
+    bool editorKey(QKeyEvent* event) override;
+    bool isHighlighted(const QModelIndex& index) const override;
+    bool mayChangeCell() override;
+    bool acceptsChar(char32_t c) const override;
+    void columnsChanged() override;
+    void currentRecordChanged() override;
+    void currentValuesChanged() override;
+    void rowsLeaving(int first, int last) override;
+    void writePendingInput() override;
+    bool cellTextFromOutside(const QModelIndex& index, const QString& text) override;
+
     // Following the dataset (dbgrid.cpp).
     TDataSet* dataSet() const;
     TField* currentField() const;
@@ -69,33 +86,31 @@ private:
     // order. columnAt gives -1 outside the grid's columns.
     int currentPosition() const;
     int columnAt(int position) const;
+    void applyOptions();
     void layOutColumns();
-    void showCurrentRecord();
-    void cellChosen(const QModelIndex& index);
     void goToColumn(int column);
-    void moveCurrentCell(int row, int column, bool openEditorThere = false);
+    void moveCurrentCell(int row, int column);
 
     // Keys (grid_keys.cpp).
     bool untouchedNewRecord() const;
     bool atEnd() const;
-    void moveBy(std::ptrdiff_t distance);
     void up();
     void down();
     void tab(bool forward);
     int nextTabStop(int fromPosition, int step) const;
-    bool editorKey(QKeyEvent* event);
+    bool typedIntoEmptyTable(QKeyEvent* event);
 
     // Cell editing, clicks, leaving (grid_editing.cpp).
     // The open cell editor, as the view knows it; null while closed.
     CellEditor* editor() const;
-    QWidget* makeEditor(QWidget* parent);
-    bool mayChangeCell();
+    TField* editorField() const;
     void openEditor();
     void closeEditor();
     void loadEditor();
+    // The editor's text reaches its field, if it was changed: the one road in for typed text.
+    void writeEditor();
+    void writeCellText(TField& field, const QString& text);
     bool hasFocusWithin() const;
-    void cellClicked(const QModelIndex& index);
-    bool cellTextFromOutside(const QModelIndex& index, const QString& text);
     void focusChanged(QWidget* old, QWidget* now);
     void leave(QWidget* now);
     bool confirmDelete();
@@ -107,9 +122,9 @@ private:
     TFont titleFont_;
     TDBGridOptions options_;
     DeleteQuestion askDelete_;
-    int column_ = 0;             // the current column; the view forgets it when its model resets
-    bool focused_ = false;       // the focus was in the grid when last seen
-    bool reopenEditor_ = false;  // the editor was open when the model reset; it opens again
+    int column_ = 0;              // the current column; kept while the dataset has no record
+    bool focused_ = false;        // the focus was in the grid when last seen
+    bool editorReturns_ = false;  // the editor was closed because its row went; it opens again
     QMetaObject::Connection focusWatch_;
 };
 

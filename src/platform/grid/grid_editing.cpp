@@ -17,21 +17,24 @@
 namespace tf {
 namespace {
 
-// Eats the mouse presses and releases of one widget until the next release: the press that
-// moved the focus out of the grid must not click what it landed on when leaving failed.
-class SwallowClick final : public QObject {
+// Eats the one mouse press that is on its way to a widget: the press that moved the focus out
+// of the grid must not click what it landed on when leaving failed. It goes when control
+// returns to the event loop, whether a press came or not (a key may have moved the focus; an
+// error box may have taken the release): a later click is a click again. A button's release
+// without its press clicks nothing.
+class SwallowPress final : public QObject {
 public:
-    explicit SwallowClick(QWidget* target) : QObject(target) { target->installEventFilter(this); }
+    explicit SwallowPress(QWidget* target) : QObject(target) {
+        target->installEventFilter(this);
+        deleteLater();
+    }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-                return true;
-            case QEvent::MouseButtonRelease:
-                deleteLater();
+                watched->removeEventFilter(this);
                 return true;
             default:
                 return false;
@@ -51,17 +54,29 @@ CellEditor* TDBGrid::editor() const {
     return static_cast<CellEditor*>(view_->cellEditor());
 }
 
-QWidget* TDBGrid::makeEditor(QWidget* parent) {
-    auto* editor = new CellEditor(parent, {[this] { return mayChangeCell(); },
-                                           [this](char32_t c) {
-                                               TField* field = currentField();
-                                               return field && field->isValidChar(c);
-                                           }});
+// The field the open editor's text belongs to: that of the cell it was opened on.
+TField* TDBGrid::editorField() const {
+    TDataSet* ds = dataSet();
+    const CellEditor* open = editor();
+    if (!ds || !open)
+        return nullptr;
+    const auto column = static_cast<std::size_t>(open->column());
+    return column < ds->fieldCount() ? &ds->field(column) : nullptr;
+}
+
+QWidget* TDBGrid::createCellEditor(QWidget* parent, const QModelIndex& index) {
+    auto* editor = new CellEditor(parent, *this, index.column());
     if (TField* field = currentField())
         if (int limit = editorLimit(*field))
             editor->setMaxLength(limit);
     view_->setCellEditor(editor);
     return editor;
+}
+
+bool TDBGrid::isHighlighted(const QModelIndex& index) const {
+    const QModelIndex current = view_->currentIndex();
+    const bool shown = (options_ & dgRowSelect) ? index.row() == current.row() : index == current;
+    return shown && current.isValid() && ((options_ & dgAlwaysShowSelection) || hasFocusWithin());
 }
 
 // Asked before every change of the editor's text: a field that can take one, then the data
@@ -75,11 +90,18 @@ bool TDBGrid::mayChangeCell() {
     return ds->state() == TDataSetState::dsEdit || ds->state() == TDataSetState::dsInsert;
 }
 
+bool TDBGrid::acceptsChar(char32_t c) const {
+    TField* field = currentField();
+    return field && field->isValidChar(c);
+}
+
+// With no record at all there is no cell to open on: the change it is opened for asks the data
+// source to edit first, which begins a new record.
 void TDBGrid::openEditor() {
     TDataSet* ds = dataSet();
     if (editor() || !ds || !(options_ & dgEditing))
         return;
-    if (ds->recordCount() == 0)
+    if (ds->isEmpty() && !mayChangeCell())
         return;
     view_->followTo(model_->index(static_cast<int>(ds->recNo()), currentColumn()));
     if (view_->openCellEditor(view_->currentIndex()))
@@ -90,13 +112,13 @@ void TDBGrid::closeEditor() {
     view_->closeCellEditor();
 }
 
-// The editor shows the current field's text anew: when it opens, and when the record or its
-// values change under it.
+// The editor shows its field's text anew: when it opens, and when the record or its values
+// change under it.
 void TDBGrid::loadEditor() {
     CellEditor* open = editor();
     if (!open)
         return;
-    TField* field = currentField();
+    TField* field = editorField();
     TDataSet* ds = dataSet();
     if (!field || !ds || ds->recordCount() == 0) {
         closeEditor();
@@ -109,14 +131,16 @@ void TDBGrid::writeEditor() {
     CellEditor* open = editor();
     if (!open || !open->changed())
         return;
-    TField* field = currentField();
-    if (!field)
-        return;
-    field->setText(ansiText(open->text()));
-    loadEditor();
+    if (TField* field = editorField())
+        writeCellText(*field, open->text());
 }
 
-void TDBGrid::cellClicked(const QModelIndex& index) {
+// Typed text enters a field here and nowhere else. The field's new value reloads the editor.
+void TDBGrid::writeCellText(TField& field, const QString& text) {
+    field.setText(ansiText(text));
+}
+
+void TDBGrid::cellPressed(const QModelIndex& index) {
     TDataSet* ds = dataSet();
     if (!ds)
         return;
@@ -126,12 +150,13 @@ void TDBGrid::cellClicked(const QModelIndex& index) {
         openEditor();
         return;
     }
+    // The editor closes with its text written; then the move settles the record.
     writeEditor();
     closeEditor();
+    column_ = index.column();
     if (index.row() != static_cast<int>(ds->recNo()))
         ds->moveBy(static_cast<std::ptrdiff_t>(index.row()) -
                    static_cast<std::ptrdiff_t>(ds->recNo()));
-    column_ = index.column();
     moveCurrentCell(static_cast<int>(ds->recNo()), column_);
 }
 
@@ -142,7 +167,7 @@ bool TDBGrid::cellTextFromOutside(const QModelIndex& index, const QString& text)
     view_->followTo(model_->index(index.row(), index.column()));
     if (!mayChangeCell())
         return false;
-    currentField()->setText(ansiText(text));
+    writeCellText(*currentField(), text);
     return true;
 }
 
@@ -177,7 +202,7 @@ void TDBGrid::leave(QWidget* now) {
         if (!(options_ & dgAlwaysShowEditor))
             closeEditor();
     } catch (...) {
-        new SwallowClick(now);
+        new SwallowPress(now);
         focused_ = true;
         if (editor())
             editor()->setFocus(Qt::OtherFocusReason);

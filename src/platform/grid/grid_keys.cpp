@@ -1,6 +1,6 @@
 // The grid's keys: which dataset operation or move each key calls. Nothing happens while the
 // dataset is closed.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 
 #include "cell_editor.h"
@@ -24,17 +24,12 @@ bool TDBGrid::atEnd() const {
     return ds && ds->recNo() + 1 >= ds->recordCount();
 }
 
-void TDBGrid::moveBy(std::ptrdiff_t distance) {
-    writeEditor();
-    dataSet()->moveBy(distance);
-}
-
 void TDBGrid::up() {
     TDataSet* ds = dataSet();
     if (untouchedNewRecord() && atEnd())
         ds->cancel();
     else
-        moveBy(-1);
+        ds->moveBy(-1);
 }
 
 // Down past the last record appends, where the dataset can take a new record.
@@ -47,7 +42,7 @@ void TDBGrid::down() {
     }
     const std::size_t before = ds->recNo();
     const bool wasEmpty = ds->isEmpty();
-    moveBy(1);
+    ds->moveBy(1);
     const bool stayed = wasEmpty || (ds->recNo() == before && atEnd());
     if (stayed && (options_ & dgEditing) && ds->canModify())
         ds->append();
@@ -92,20 +87,18 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
     if (ctrl) {
         switch (key) {
             case Qt::Key_Home:
-                writeEditor();
                 ds->first();
                 return true;
             case Qt::Key_End:
-                writeEditor();
                 ds->last();
                 return true;
             case Qt::Key_Up:
             case Qt::Key_PageUp:
-                moveBy(view_->topVisibleRow() - static_cast<std::ptrdiff_t>(ds->recNo()));
+                ds->moveBy(view_->topVisibleRow() - static_cast<std::ptrdiff_t>(ds->recNo()));
                 return true;
             case Qt::Key_Down:
             case Qt::Key_PageDown:
-                moveBy(view_->bottomVisibleRow() - static_cast<std::ptrdiff_t>(ds->recNo()));
+                ds->moveBy(view_->bottomVisibleRow() - static_cast<std::ptrdiff_t>(ds->recNo()));
                 return true;
             case Qt::Key_Left:
                 goToColumn(columnAt(0));
@@ -129,10 +122,10 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
             down();
             return true;
         case Qt::Key_PageUp:
-            moveBy(-view_->fullyVisibleRows());
+            ds->moveBy(-view_->fullyVisibleRows());
             return true;
         case Qt::Key_PageDown:
-            moveBy(view_->fullyVisibleRows());
+            ds->moveBy(view_->fullyVisibleRows());
             return true;
         case Qt::Key_Left:
             goToColumn(columnAt(currentPosition() - 1));
@@ -142,7 +135,6 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
             return true;
         case Qt::Key_Home:
             if (oneColumn) {
-                writeEditor();
                 ds->first();
             } else {
                 goToColumn(columnAt(0));
@@ -150,7 +142,6 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
             return true;
         case Qt::Key_End:
             if (oneColumn) {
-                writeEditor();
                 ds->last();
             } else {
                 goToColumn(columnAt(columns - 1));
@@ -163,18 +154,17 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
             tab(false);
             return true;
         case Qt::Key_Insert:
-            if ((options_ & dgEditing) && ds->canModify()) {
-                writeEditor();
+            if ((options_ & dgEditing) && ds->canModify())
                 ds->insert();
-            }
             return true;
         case Qt::Key_Escape:
             if (editor() && editor()->changed()) {
                 loadEditor();
+                closeEditor();
             } else {
+                closeEditor();
                 ds->cancel();
             }
-            closeEditor();
             return true;
         case Qt::Key_F2:
             openEditor();
@@ -192,12 +182,27 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
     // A printable character or Backspace opens the editor and goes to it.
     const QString text = event->text();
     if (key == Qt::Key_Backspace || (!text.isEmpty() && text.at(0).isPrint())) {
-        if (!(options_ & dgEditing))
+        if (!(options_ & dgEditing) || typedIntoEmptyTable(event))
             return true;
         openEditor();
         if (CellEditor* open = editor())
             QCoreApplication::sendEvent(open, event);
         return true;
+    }
+    return false;
+}
+
+// A character for an empty table that its field would refuse begins no record: it beeps as the
+// editor would, and is spent. True when it was refused.
+bool TDBGrid::typedIntoEmptyTable(QKeyEvent* event) {
+    const TField* field = currentField();
+    if (!dataSet()->isEmpty() || event->key() == Qt::Key_Backspace || !field || field->readOnly())
+        return false;
+    for (char32_t c : event->text().toUcs4()) {
+        if (!acceptsChar(c)) {
+            QApplication::beep();
+            return true;
+        }
     }
     return false;
 }

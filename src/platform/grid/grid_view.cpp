@@ -4,11 +4,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "dataset_model.h"
+#include "grid_control.h"
 #include "platform/forms/guard.h"
 
 namespace tf {
 
-GridView::GridView() {
+GridView::GridView(GridControl& grid) : grid_(grid) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Single cells, so that a press on a title or the indicator chooses no cell; nothing is ever
     // selected (selectionCommand): the current cell is the one highlight, drawn by the delegate.
@@ -20,8 +22,6 @@ GridView::GridView() {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultSectionSize(64);
-    horizontalHeader()->setSectionsMovable(true);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 }
 
 QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex&,
@@ -46,10 +46,14 @@ void GridView::closeCellEditor() {
         closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-// The view closes the editor itself when someone else makes another cell current.
+// The view closes the editor itself when someone else makes another cell current. An editor
+// that holds the window's focus while a box is up hands it to the view, as it would with the
+// window active: else the window, once active again, gives it to its first control.
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     if (editor == editor_)
         editor_ = nullptr;
+    if (editor && !editor->hasFocus() && window()->focusWidget() == editor)
+        setFocus(Qt::OtherFocusReason);
     QTableView::closeEditor(editor, hint);
 }
 
@@ -88,8 +92,7 @@ bool GridView::focusNextPrevChild(bool) {
 void GridView::keyPressEvent(QKeyEvent* event) {
     // A key whose handling failed is spent, not passed on to the window.
     bool handled = true;
-    if (keys_)
-        guarded([&] { handled = keys_(event); });
+    guarded([&] { handled = grid_.keyDown(event); });
     if (!handled)
         event->ignore();
 }
@@ -101,8 +104,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     if (!hasFocus() && !(editor_ && editor_->hasFocus()))
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && click_)
-        guarded([&] { click_(index); });
+    if (event->button() == Qt::LeftButton && index.isValid())
+        guarded([&] { grid_.cellPressed(index); });
 }
 
 void GridView::mouseMoveEvent(QMouseEvent* event) {
@@ -119,10 +122,12 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 // Someone else chose the cell: the grid deals with its editor and record first, before the view
-// would close the editor of the cell left behind.
+// would close the editor of the cell left behind. A cell that moves along with inserted or
+// removed rows was chosen by no one.
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    if (!following_ && currentCellListener_)
-        guarded([&] { currentCellListener_(current); });
+    const auto* rows = static_cast<const DataSetModel*>(model());
+    if (!following_ && !(rows && rows->reshaping()))
+        guarded([&] { grid_.cellChosen(current); });
     QTableView::currentChanged(current, previous);
 }
 

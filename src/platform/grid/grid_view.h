@@ -1,31 +1,20 @@
 #pragma once
 // The widget of TDBGrid: a table view whose keys, clicks and cell editor are the grid's own.
-// Tab and Shift+Tab never move the focus out of it.
-
-#include <functional>
+// Tab and Shift+Tab never move the focus out of it. It hands input to the grid through Qt's own
+// virtuals (keyPressEvent, mousePressEvent, currentChanged, closeEditor), by name.
 
 #include <QPointer>
 #include <QTableView>
 
 namespace tf {
 
+class GridControl;
+
 class GridView final : public QTableView {
 public:
-    GridView();
+    explicit GridView(GridControl& grid);
 
-    // The grid's own handling of a key; false leaves the key to the view.
-    void setKeyHandler(std::function<bool(QKeyEvent*)> handler) { keys_ = std::move(handler); }
-    // A press of the left button on a data cell, after the view has taken the focus.
-    void setCellClickHandler(std::function<void(const QModelIndex&)> handler) {
-        click_ = std::move(handler);
-    }
-    // Told when something other than the grid itself made another cell current (an
-    // assistive technology, a test).
-    void setCurrentCellListener(std::function<void(const QModelIndex&)> listener) {
-        currentCellListener_ = std::move(listener);
-    }
-
-    // Moves the current cell without telling the listener: the grid follows its dataset.
+    // Moves the current cell without telling the grid: the grid follows its dataset.
     void followTo(const QModelIndex& index);
 
     // The cell editor while it is open.
@@ -54,9 +43,7 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
-    std::function<bool(QKeyEvent*)> keys_;
-    std::function<void(const QModelIndex&)> click_;
-    std::function<void(const QModelIndex&)> currentCellListener_;
+    GridControl& grid_;
     QPointer<QWidget> editor_;
     bool following_ = false;
 };

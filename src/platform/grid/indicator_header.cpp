@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "dataset_model.h"
 #include "platform/forms/resources.h"
 
 static void registerGridResources() {
@@ -36,8 +37,7 @@ QBitmap indicatorGlyph(TDataSetState state) {
     return QBitmap::fromImage(glyph);
 }
 
-IndicatorHeader::IndicatorHeader(std::function<Current()> current)
-    : QHeaderView(Qt::Vertical), current_(std::move(current)) {
+IndicatorHeader::IndicatorHeader() : QHeaderView(Qt::Vertical) {
     setSectionResizeMode(QHeaderView::Fixed);
     setSectionsClickable(false);
     setHighlightSections(false);
@@ -49,9 +49,9 @@ void IndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int log
     painter->setPen(palette().color(QPalette::Mid));
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->drawLine(rect.topRight(), rect.bottomRight());
-    const Current current = current_();
-    if (logicalIndex == current.row) {
-        const QBitmap glyph = indicatorGlyph(current.state);
+    const auto* rows = static_cast<const DataSetModel*>(model());
+    if (rows && logicalIndex == rows->currentRow()) {
+        const QBitmap glyph = indicatorGlyph(rows->state());
         if (!glyph.isNull()) {
             // A bitmap draws its set pixels in the pen's colour and leaves the others alone.
             painter->setPen(palette().color(QPalette::ButtonText));

@@ -1,8 +1,7 @@
 #pragma once
 // The indicator column: a fixed cell left of each row, showing in the current record's row a
 // glyph for the dataset's state (an arrow in browse, an I-beam in edit, an asterisk in insert).
-
-#include <functional>
+// It reads the current record and the state from the view's model, a DataSetModel.
 
 #include <QBitmap>
 #include <QHeaderView>
@@ -17,18 +16,10 @@ QBitmap indicatorGlyph(TDataSetState state);
 
 class IndicatorHeader final : public QHeaderView {
 public:
-    // `current` tells which row is the current record and in which state; row -1 for none.
-    struct Current {
-        int row = -1;
-        TDataSetState state = TDataSetState::dsInactive;
-    };
-    explicit IndicatorHeader(std::function<Current()> current);
+    IndicatorHeader();
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-
-private:
-    std::function<Current()> current_;
 };
 
 }  // namespace tf

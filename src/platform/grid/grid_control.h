@@ -1,0 +1,43 @@
+#pragma once
+// The grid as its Qt parts see it. The view, the model, the delegate and the cell editor are
+// Qt's pieces; every call they make into the grid's rules goes through this interface, by name.
+// TDBGrid is its one implementation.
+
+class QKeyEvent;
+class QModelIndex;
+class QString;
+class QWidget;
+
+namespace tf {
+
+class GridControl {
+public:
+    // The view: input the grid handles itself.
+    virtual bool keyDown(QKeyEvent* event) = 0;  // true when the grid took the key
+    virtual void cellPressed(const QModelIndex& index) = 0;
+    // Someone other than the grid made another cell current (assistive technology, a test).
+    virtual void cellChosen(const QModelIndex& index) = 0;
+
+    // The delegate.
+    virtual QWidget* createCellEditor(QWidget* parent, const QModelIndex& index) = 0;
+    virtual bool editorKey(QKeyEvent* event) = 0;  // true when the grid took the key
+    virtual bool isHighlighted(const QModelIndex& index) const = 0;
+
+    // The cell editor: asked before each change of its text, and for each character it takes.
+    virtual bool mayChangeCell() = 0;
+    virtual bool acceptsChar(char32_t c) const = 0;
+
+    // The model, following the dataset.
+    virtual void columnsChanged() = 0;        // opened or closed
+    virtual void currentRecordChanged() = 0;  // another record is current, or rows came or went
+    virtual void currentValuesChanged() = 0;  // the current record holds other values
+    virtual void rowsLeaving(int first, int last) = 0;  // before they go
+    virtual void writePendingInput() = 0;               // the dataset asks for the editor's text
+    // A cell's new text from outside the cell editor (assistive technology); true when taken.
+    virtual bool cellTextFromOutside(const QModelIndex& index, const QString& text) = 0;
+
+protected:
+    ~GridControl() = default;
+};
+
+}  // namespace tf
