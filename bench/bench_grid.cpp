@@ -1,6 +1,7 @@
 // The grid at a thousand and at a million rows, in the real main window on the offscreen
-// platform: painting the viewport, PgDn, and Ctrl+End to the last record. Each should cost the
-// same at both sizes; the ratio of the two is the figure.
+// platform: painting the viewport, PgDn, Ctrl+End to the last record, and one character typed
+// into a cell then Down (the whole store, as the grid drives it, reaching the file). Each should
+// cost the same at both sizes; the ratio of the two is the figure.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -99,9 +100,35 @@ void BM_ToTheLastRecord(benchmark::State& state) {
     }
 }
 
+void BM_TypeOneCharacterAndMoveDown(benchmark::State& state) {
+    Table& t = table(static_cast<int>(state.range(0)));
+    tf::TADOQuery& query = *t.form->ADOQuery1;
+    query.first();
+    QTest::keyClick(t.view(), Qt::Key_Home);
+    QTest::keyClick(t.view(), Qt::Key_Right);  // the ab column
+    char typed = 'a';
+    for (auto _ : state) {
+        if (query.recNo() + 2 >= query.recordCount()) {
+            state.PauseTiming();
+            query.first();
+            state.ResumeTiming();
+        }
+        typed = typed == 'z' ? 'a' : static_cast<char>(typed + 1);
+        QTest::keyClick(t.view(), typed);
+        QTest::keyClick(t.view(), Qt::Key_Down);
+        t.view()->viewport()->repaint();
+    }
+    if (query.state() != tf::TDataSetState::dsBrowse)
+        state.SkipWithError("a store did not happen");
+}
+
 BENCHMARK(BM_PaintViewport)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDown)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToTheLastRecord)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeOneCharacterAndMoveDown)
+    ->Arg(1'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
