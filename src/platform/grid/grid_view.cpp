@@ -125,7 +125,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 // would close the editor of the cell left behind. A cell that moves along with inserted or
 // removed rows was chosen by no one.
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    const auto* rows = static_cast<const DataSetModel*>(model());
+    const auto* rows = dynamic_cast<const DataSetModel*>(model());
     if (!following_ && !(rows && rows->reshaping()))
         guarded([&] { grid_.cellChosen(current); });
     QTableView::currentChanged(current, previous);

@@ -49,7 +49,7 @@ void IndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int log
     painter->setPen(palette().color(QPalette::Mid));
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->drawLine(rect.topRight(), rect.bottomRight());
-    const auto* rows = static_cast<const DataSetModel*>(model());
+    const auto* rows = dynamic_cast<const DataSetModel*>(model());
     if (rows && logicalIndex == rows->currentRow()) {
         const QBitmap glyph = indicatorGlyph(rows->state());
         if (!glyph.isNull()) {
