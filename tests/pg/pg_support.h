@@ -2,6 +2,7 @@
 // The server that tests/pg/with_server.sh started, reached outside the code under test, and a
 // schema of its own for each test.
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -60,25 +61,54 @@ private:
     std::unique_ptr<PGconn, Finish> conn_;
 };
 
+// The server's connection string, or null when these tests do not run through with_server.sh.
+inline const char* serverConninfo() {
+    return std::getenv("TF_PG_CONNINFO");
+}
+inline constexpr const char* kNoServer =
+    "no server: these tests run through tests/pg/with_server.sh";
+
+// The running test's own schema: its name as a plain identifier ("/" of a parameterised test's
+// name made "_"), cut to the server's 63 bytes so that every mention names the same schema.
+inline std::string schemaOfCurrentTest() {
+    std::string schema =
+        std::string("t_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : schema)
+        c = std::isalnum(static_cast<unsigned char>(c))
+                ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                : '_';
+    return schema.substr(0, 63);
+}
+
+// `base` with `schema` first on the search path, in UTC.
+inline std::string schemaConninfo(const std::string& base, const std::string& schema,
+                                  const std::string& extra = "") {
+    return base + " options='-csearch_path=" + schema + " -ctimezone=UTC' " + extra;
+}
+
+// A client on `base` with `schema` dropped, made empty again and first on its search path.
+inline std::unique_ptr<Client> freshSchema(const std::string& base, const std::string& schema) {
+    auto admin = std::make_unique<Client>(base);
+    admin->exec("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
+    admin->exec("SET search_path = " + schema);
+    return admin;
+}
+
 // Each test works in a fresh schema, which its connection strings put first on the search path.
 class ServerTest : public testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TF_PG_CONNINFO");
+        const char* base = serverConninfo();
         if (!base)
-            GTEST_SKIP() << "no server: these tests run through tests/pg/with_server.sh";
+            GTEST_SKIP() << kNoServer;
         base_ = base;
-        schema_ = std::string("t_") + testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : schema_)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        admin = std::make_unique<Client>(base_);
-        admin->exec("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
-        admin->exec("SET search_path = " + schema_);
+        schema_ = schemaOfCurrentTest();
+        admin = freshSchema(base_, schema_);
     }
 
     // The server with this test's schema first on the search path, in UTC.
     std::string conninfo(const std::string& extra = "") const {
-        return base_ + " options='-csearch_path=" + schema_ + " -ctimezone=UTC' " + extra;
+        return schemaConninfo(base_, schema_, extra);
     }
     std::string connectionString(const std::string& extra = "") const {
         return "Provider=PostgreSQL;Data Source=" + conninfo(extra);
