@@ -32,11 +32,7 @@ start() {
   [[ $class == '"tableform", "tableform"' ]] || fail "$*: class $class"
 }
 stop() {
-  wmctrl -c Form1
-  local rc=0
-  wait "$app" || rc=$?
-  app=""
-  [[ $rc -eq 0 ]] || fail "$*: exit code $rc"
+  close_form1 "$*"
 }
 
 # Without arguments: the picture every other run must match, once the window has settled.

@@ -27,3 +27,12 @@ cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # The captions of the top-level windows, one a line.
 titles() { wmctrl -l | awk '{ $1=$2=$3=""; sub(/^ +/, ""); print }'; }
+# close_form1 [WHAT]: closes the main window as a user does and expects the program to end with
+# exit code 0; WHAT names the case in the failure.
+close_form1() {
+  wmctrl -c Form1
+  local rc=0
+  wait "$app" || rc=$?
+  app=""
+  [[ $rc -eq 0 ]] || fail "${1:+$1: }exit code $rc"
+}

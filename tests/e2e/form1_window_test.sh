@@ -51,10 +51,6 @@ done
 wmctrl -r Form1 -b remove,maximized_vert,maximized_horz
 wait_outer "227 130 544 375" || fail "restored to $(outer), not 227 130 544 375"
 
-wmctrl -c Form1
-rc=0
-wait "$app" || rc=$?
-app=""
-[[ $rc -eq 0 ]] || fail "exit code $rc"
+close_form1
 echo "ok: Form1 at 227,130 with an outer size of 544x375, also after maximising and restoring;" \
   "focus in Edit1, controls read through AT-SPI, update stored in the file, exit code 0"

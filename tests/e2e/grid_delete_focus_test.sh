@@ -74,9 +74,5 @@ PY
 done
 titles | grep -qx tableform && fail "an error box came up"
 
-wmctrl -c Form1
-rc=0
-wait "$app" || rc=$?
-app=""
-[[ $rc -eq 0 ]] || fail "exit code $rc"
+close_form1
 echo "ok: after a confirmed delete the keyboard focus is in the grid again"

@@ -48,9 +48,5 @@ stored=$(await_ab 2 two)
 [[ $stored == two ]] || fail "typing after Down left '$stored' in the second record, not 'two'"
 titles | grep -qx tableform && fail "an error box came up"
 
-wmctrl -c Form1
-rc=0
-wait "$app" || rc=$?
-app=""
-[[ $rc -eq 0 ]] || fail "exit code $rc"
+close_form1
 echo "ok: cells typed in the grid, and each record left by a move, are in the file at once"

@@ -45,8 +45,4 @@ $expected"
   echo "ok: \"$caption\" fits $width pixels and shows whole"
 done
 
-wmctrl -c Form1
-rc=0
-wait "$app" || rc=$?
-app=""
-[[ $rc -eq 0 ]] || fail "exit code $rc"
+close_form1

@@ -35,11 +35,7 @@ for case in "${cases[@]}"; do
   shown=$(grep -c '^scroll bar|' "geometry-$dpi.txt" || true)
   [[ $shown -eq $bars ]] || fail "$dpi dpi: $shown scroll bars shown, not $bars"
 
-  wmctrl -c Form1
-  rc=0
-  wait "$app" || rc=$?
-  app=""
-  [[ $rc -eq 0 ]] || fail "$dpi dpi: exit code $rc"
+  close_form1 "$dpi dpi"
   kill "$bus_pid" 2>/dev/null || true
   bus_pid=""
   xsession_stop

@@ -22,8 +22,5 @@ sleep 0.5
 titles | grep -qx tableform && fail "a second box came up"
 [[ -e 1234.mdb ]] && fail "opening made a database file"
 
-wmctrl -c Form1
-rc=0
-wait "$app" || rc=$?
-[[ $rc -eq 0 ]] || fail "exit code $rc"
+close_form1
 echo "ok: one box before the window, no file made, exit code 0"
