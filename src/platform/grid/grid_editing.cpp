@@ -66,10 +66,10 @@ TField* TDBGrid::editorField() const {
 
 QWidget* TDBGrid::createCellEditor(QWidget* parent, const QModelIndex& index) {
     auto* editor = new CellEditor(parent, *this, index.column());
-    if (TField* field = currentField())
+    view_->setCellEditor(editor);
+    if (TField* field = editorField())
         if (int limit = editorLimit(*field))
             editor->setMaxLength(limit);
-    view_->setCellEditor(editor);
     return editor;
 }
 
