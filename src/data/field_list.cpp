@@ -113,6 +113,7 @@ std::vector<NewField> makeFieldList(const std::vector<ado::ColumnInfo>& columns)
         auto field = makeFieldForColumn(c);
         if (!field)
             continue;
+        field->setTableName(codepage::ansiFromUtf8(c.tableName));
         std::string name = uniqueName(fields, codepage::ansiFromUtf8(c.name));
         bool readOnly = !c.updatable() || c.autoIncrement;
         fields.push_back({i, std::move(name), readOnly, std::move(field)});

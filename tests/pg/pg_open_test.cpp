@@ -9,6 +9,7 @@
 #include "demo_server_table.h"
 #include "pg/pg_support.h"
 #include "platform/ado/command.h"
+#include "platform/db/base_table.h"
 #include "platform/db/fields.h"
 #include "platform/system/codepage.h"
 #include "platform/system/exception.h"
@@ -210,6 +211,51 @@ INSERT INTO k2 VALUES (1, 1, 'a'), (1, 2, 'b');
         EXPECT_EQ(e.message(), "cannot execute nextval() in a read-only transaction");
     }
     EXPECT_EQ(admin->text("SELECT last_value || ' ' || is_called FROM s"), "1 false");
+}
+
+// The fields' tables name the grid: a column of a table or a view names it by its plain name;
+// a computed value names none.
+TEST_F(PgOpen, FieldsKnowTheTableTheirValuesComeFrom) {
+    admin->exec(R"sql(
+CREATE TABLE "資料表1" (id int PRIMARY KEY, ab text, cf text);
+CREATE TABLE u (id int PRIMARY KEY, y text);
+CREATE TABLE "Orders" (n int);
+INSERT INTO "資料表1" VALUES (1, 'a', 'c'); INSERT INTO u VALUES (1, 'y');
+CREATE VIEW v AS SELECT id, ab || '!' AS shout, cf FROM "資料表1";
+)sql");
+    struct Case {
+        const char* sql;
+        const char* fields;  // each field's table, joined by '|'
+        const char* base;
+    };
+    const Case cases[] = {
+        {"select * from 資料表1", "資料表1|資料表1|資料表1", "資料表1"},
+        {"select cf, ab from 資料表1", "資料表1|資料表1", "資料表1"},
+        {"select 資料表1.ab, u.y from 資料表1 join u using (id)", "資料表1|u", ""},
+        {"select 1+1", "", ""},
+        {"select 1+1 as two, ab from 資料表1", "|資料表1", "資料表1"},
+        {"select id, count(*) from 資料表1 group by id", "資料表1|", "資料表1"},
+        {"select * from \"Orders\"", "Orders", "Orders"},
+        // The server names the view itself, for every column of it.
+        {"select * from v", "v|v|v", "v"},
+        {"select ab from 資料表1 where id in (select id from u)", "資料表1", "資料表1"},
+        {"select ab from 資料表1 union all select y from u", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TADOQuery q(nullptr);
+        q.setName("ADOQuery1");
+        q.setConnectionString(connectionString());
+        q.setSql({codepage::ansiFromUtf8(c.sql)});
+        q.open();
+        std::string fields;
+        for (std::size_t i = 0; i < q.fieldCount(); ++i)
+            fields += (i ? "|" : "") + q.field(i).tableName();
+        EXPECT_EQ(fields, codepage::ansiFromUtf8(c.fields));
+        EXPECT_EQ(baseTableName(q), codepage::ansiFromUtf8(c.base));
+        q.close();
+        EXPECT_EQ(baseTableName(q), "");
+    }
 }
 
 TEST_F(PgOpen, AStatementTheServerRefusesGivesItsMessage) {

@@ -8,6 +8,7 @@
 
 #include "data/ado_query.h"
 #include "demo_database.h"
+#include "platform/db/base_table.h"
 #include "platform/db/fields.h"
 #include "platform/system/codepage.h"
 #include "platform/system/escape.h"
@@ -190,6 +191,71 @@ TEST_F(QueryOpen, RowsThatCannotBeTracedToOneTableAreReadOnly) {
         for (std::size_t i = 0; i < q->fieldCount(); ++i)
             EXPECT_NE(q->field(i).fieldName(), "rowid");
     }
+}
+
+// The fields' tables name the grid: the engine traces columns through views and subqueries to
+// the table they read; a computed value names none. A compound statement names none either,
+// as the engine would name one of its parts only.
+TEST_F(QueryOpen, FieldsKnowTheTableTheirValuesComeFrom) {
+    test::execSql("1234.mdb",
+                  R"(CREATE TABLE "資料表1" (id INTEGER PRIMARY KEY, ab TEXT(50), cf TEXT(50));
+                     CREATE TABLE u (id INTEGER PRIMARY KEY, y TEXT);
+                     CREATE TABLE "Orders" (n INT);
+                     INSERT INTO "資料表1" VALUES (1, 'a', 'c'); INSERT INTO u VALUES (1, 'y');
+                     CREATE VIEW v AS SELECT id, ab || '!' AS shout, cf FROM "資料表1";
+                     CREATE VIEW vj AS SELECT "資料表1".id, y FROM "資料表1" JOIN u USING (id);
+                     CREATE VIEW vt AS SELECT ab FROM "資料表1";
+                     CREATE VIEW vo AS SELECT ab FROM vt UNION ALL SELECT y FROM u;)");
+    struct Case {
+        const char* sql;
+        const char* fields;  // each field's table, joined by '|'
+        const char* base;
+    };
+    const Case cases[] = {
+        {"select * from 資料表1", "資料表1|資料表1|資料表1", "資料表1"},
+        {"select cf, ab from 資料表1", "資料表1|資料表1", "資料表1"},  // rowid carried, no field
+        {"select 資料表1.ab, u.y from 資料表1 join u using (id)", "資料表1|u", ""},
+        {"select 1+1", "", ""},
+        {"select 1+1 as two, ab from 資料表1", "|資料表1", "資料表1"},
+        {"select count(*) from 資料表1", "", ""},
+        // As the file names it, not as the statement spells it.
+        {"select * from orders", "Orders", "Orders"},
+        // Through a view: the table behind it, for the view's plain columns.
+        {"select * from v", "資料表1||資料表1", "資料表1"},
+        {"select * from vj", "資料表1|u", ""},
+        {"select * from (select ab from 資料表1)", "資料表1", "資料表1"},
+        {"select ab from 資料表1 where id in (select id from u)", "資料表1", "資料表1"},
+        {"select id, (select y from u) from 資料表1", "資料表1|u", ""},
+        // Rows of two tables in one column.
+        {"select ab from 資料表1 union all select y from u", "", ""},
+        {"select * from vo", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto q = makeQuery(kConnection, {codepage::ansiFromUtf8(c.sql)});
+        ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+        ASSERT_TRUE(q->active());
+        std::string fields;
+        for (std::size_t i = 0; i < q->fieldCount(); ++i)
+            fields += (i ? "|" : "") + q->field(i).tableName();
+        EXPECT_EQ(fields, codepage::ansiFromUtf8(c.fields));
+        EXPECT_EQ(baseTableName(*q), codepage::ansiFromUtf8(c.base));
+        q->close();
+        EXPECT_EQ(baseTableName(*q), "");
+    }
+}
+
+// The table's name reaches the field in the code page its name does.
+TEST_F(QueryOpen, TableNameIsInTheUsersCodePage) {
+    demo::createDemoDatabase("1234.mdb");
+    codepage::ScopedCodePage big5("BIG5");
+    auto q = makeQuery();
+    ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
+    const std::string inBig5 =
+        "\xB8\xEA\xAE\xC6\xAA\xED"
+        "1";
+    EXPECT_EQ(q->fieldByName("ab").tableName(), inBig5);
+    EXPECT_EQ(baseTableName(*q), inBig5);
 }
 
 // The demo table grown for trying a large table: the rows asked for, all readable, and growing

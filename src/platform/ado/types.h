@@ -63,6 +63,10 @@ inline constexpr std::int64_t kUnboundedSize = 0;
 
 struct ColumnInfo {
     std::string name;  // as the statement names it, UTF-8; may be empty
+    // The table the column's values come from, UTF-8, by its own name without a schema (a view
+    // the server names itself; the file names the table behind it); empty for a computed value
+    // or where the engine cannot tell.
+    std::string tableName;
     DataType type = DataType::VarWChar;
     std::int64_t definedSize = kUnboundedSize;  // characters for text, bytes for binary
     std::uint8_t precision = 0;

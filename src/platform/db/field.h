@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "field_type.h"
 #include "platform/system/dbvalue.h"
@@ -34,6 +35,10 @@ public:
     // Characters for text, bytes for byte arrays, decimals for fixed-point; 0 = no limit.
     std::int64_t size() const { return size_; }
     bool readOnly() const { return readOnly_; }
+    // The table the field's values come from, in the same code page as its name; empty when
+    // unknown or computed. Set by whoever makes the field from a column.
+    const std::string& tableName() const { return tableName_; }
+    void setTableName(std::string name) { tableName_ = std::move(name); }
 
     // The current record's value; null when the field is empty.
     Variant value() const;
@@ -83,6 +88,7 @@ private:
     TDataSet* dataSet_ = nullptr;
     std::size_t fieldNo_ = 0;
     std::string name_;
+    std::string tableName_;
     TFieldType type_;
     std::int64_t size_;
     bool readOnly_ = false;

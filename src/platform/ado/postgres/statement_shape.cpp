@@ -55,6 +55,33 @@ TableInfo readTable(Session& session, Oid table) {
     return info;
 }
 
+// The plain name of each table that a result column comes from, by its OID. The table read in
+// full already is named; the others, if any, are looked up together in one query.
+std::map<Oid, std::string> tableNames(Session& session, const PGresult* description,
+                                      Oid readTableOid, const TableInfo& readInfo) {
+    std::map<Oid, std::string> names;
+    if (readTableOid != InvalidOid && !readInfo.name.empty())
+        names[readTableOid] = readInfo.name;
+    std::string missing;  // an oid[] literal
+    for (int c = 0; c < PQnfields(description); ++c) {
+        const Oid t = PQftable(description, c);
+        if (t == InvalidOid || names.contains(t))
+            continue;
+        names[t];  // filled below; an OID the catalogue no longer holds stays unnamed
+        missing += (missing.empty() ? "" : ",") + std::to_string(t);
+    }
+    if (missing.empty())
+        return names;
+    Params params;
+    params.add("{" + missing + "}");
+    Result r =
+        session.exec("SELECT oid, relname FROM pg_class WHERE oid = ANY ($1::oid[])", params);
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+        names[static_cast<Oid>(std::strtoul(PQgetvalue(r.get(), row, 0), nullptr, 10))] =
+            PQgetvalue(r.get(), row, 1);
+    return names;
+}
+
 // The plan of the statement, or nullopt when the server cannot explain it (a SHOW, say).
 std::optional<PlanShape> explain(Session& session, const std::string& sql) {
     try {
@@ -101,6 +128,9 @@ StatementShape analyseStatement(Session& session, const std::string& sql) {
     const bool traceable = oneTable && info.kind == 'r' && *plan->relation == info.name &&
                            *plan->schema == info.schema;
 
+    const std::map<Oid, std::string> names =
+        tableNames(session, description.get(), oneTable ? table : InvalidOid, info);
+
     TableTarget target;
     std::vector<int> shownAttributes;
     for (int c = 0; c < count; ++c) {
@@ -108,6 +138,8 @@ StatementShape analyseStatement(Session& session, const std::string& sql) {
             mapColumnType(PQftype(description.get(), c), PQfmod(description.get(), c));
         ColumnInfo col;
         col.name = PQfname(description.get(), c);
+        if (auto named = names.find(PQftable(description.get(), c)); named != names.end())
+            col.tableName = named->second;
         col.type = type.type;
         col.definedSize = type.size;
         col.precision = type.precision;

@@ -7,6 +7,7 @@
 #include "column_types.h"
 #include "platform/system/exception.h"
 #include "select_form.h"
+#include "sql_tokens.h"
 
 namespace tf::ado::sqlite {
 namespace {
@@ -15,12 +16,15 @@ namespace {
 struct Reads {
     std::set<std::string> mainTables;
     bool throughViewOrElsewhere = false;
+    std::set<std::string> views;  // every view that reads something, nested ones too
 };
 
 int recordRead(void* user, int action, const char* table, const char*, const char* database,
                const char* innerView) {
     auto* reads = static_cast<Reads*>(user);
     if (action == SQLITE_READ && table) {
+        if (innerView)
+            reads->views.insert(innerView);
         if (innerView || !database || std::strcmp(database, "main") != 0)
             reads->throughViewOrElsewhere = true;
         else
@@ -153,6 +157,8 @@ std::vector<ColumnInfo> describeColumns(sqlite3_stmt* s, const TableInfo& info,
     for (int c = 0; c < sqlite3_column_count(s); ++c) {
         ColumnInfo col;
         col.name = text(sqlite3_column_name(s, c));
+        // The engine traces a column through views and subqueries to the table it reads.
+        col.tableName = text(sqlite3_column_table_name(s, c));
         DeclaredType d = mapDeclaredType(text(sqlite3_column_decltype(s, c)));
         col.type = d.type;
         col.definedSize = d.size;
@@ -171,6 +177,31 @@ std::vector<ColumnInfo> describeColumns(sqlite3_stmt* s, const TableInfo& info,
         columns.push_back(std::move(col));
     }
     return columns;
+}
+
+// True when a SELECT of the statement, or of a view it reads, is compound. The engine then
+// names the table of one of its parts for a column whose rows come from all of them.
+bool hasCompoundPart(sqlite3* db, std::string_view own, const Reads& reads) {
+    auto compound = [](std::string_view sql) {
+        for (const SqlToken& t : tokenizeSql(sql))
+            if (t.isWord("union") || t.isWord("intersect") || t.isWord("except"))
+                return true;
+        return false;
+    };
+    if (compound(own))
+        return true;
+    for (const std::string& view : reads.views) {
+        Statement s =
+            prepare(db,
+                    "SELECT sql FROM sqlite_schema WHERE type = 'view' AND name = ?1"
+                    " UNION ALL"
+                    " SELECT sql FROM sqlite_temp_schema WHERE type = 'view' AND name = ?1");
+        bind(s.get(), 1, DbValue::ofText(view).view());
+        while (step(s.get()))
+            if (compound(text(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))))
+                return true;
+    }
+    return false;
 }
 
 // The shown columns that hold the primary key; empty when it cannot identify a row: not all
@@ -242,6 +273,11 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
         origin = plainOrigins(s, table, *form);
     }
     shape.columns = describeColumns(s, info, origin);
+    const bool named = std::any_of(shape.columns.begin(), shape.columns.end(),
+                                   [](const ColumnInfo& c) { return !c.tableName.empty(); });
+    if (named && hasCompoundPart(db, own, reads))
+        for (ColumnInfo& c : shape.columns)
+            c.tableName.clear();
     // Every shown value must be a table value as it is; a computed one could not be stored.
     if (table.empty() ||
         std::any_of(origin.begin(), origin.end(), [](const std::string& o) { return o.empty(); }))
@@ -264,6 +300,7 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
         shape.statement = std::move(carried);
         ColumnInfo rowid;
         rowid.name = target.rowidName;
+        rowid.tableName = table;
         rowid.type = DataType::BigInt;
         rowid.attributes = kFldRowID | kFldKeyColumn;
         shape.columns.push_back(std::move(rowid));
