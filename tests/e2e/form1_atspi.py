@@ -2,8 +2,9 @@
 """Reads and works the main window through the accessibility bus, as a screen reader does.
 
 Usage: form1_atspi.py EDIT1_TEXT
-Checks the window's labels, text boxes, buttons and grid, that Edit1 holds EDIT1_TEXT, then puts
-a text into Edit2 and presses "update" through the bus. Exits non-zero with a message on the
+Checks the window's labels, text boxes (known by their labels' captions and labelled by them),
+buttons and grid (known by its table's name), that Edit1 ("ab") holds EDIT1_TEXT, then puts a
+text into Edit2 ("cf") and presses "update" through the bus. Exits non-zero with a message on the
 first mismatch.
 """
 import sys
@@ -62,22 +63,27 @@ def main():
     if sorted(buttons) != ["insert", "update"]:
         fail("buttons %r" % sorted(buttons))
     boxes = {n.name: n for n in by_role(pyatspi.ROLE_TEXT)}
-    if sorted(boxes) != ["Edit1", "Edit2"]:
+    if sorted(boxes) != ["ab", "cf"]:
         fail("text boxes %r" % sorted(boxes))
-    if text_of(boxes["Edit1"]) != edit1_expected:
-        fail("Edit1 holds %r" % text_of(boxes["Edit1"]))
-    if text_of(boxes["Edit2"]) != "":
+    for name, box in boxes.items():
+        by = [r.getTarget(i).name for r in box.getRelationSet()
+              if r.getRelationType() == pyatspi.RELATION_LABELLED_BY for i in range(r.getNTargets())]
+        if by != [name]:
+            fail("text box %r labelled by %r" % (name, by))
+    if text_of(boxes["ab"]) != edit1_expected:
+        fail("Edit1 holds %r" % text_of(boxes["ab"]))
+    if text_of(boxes["cf"]) != "":
         fail("Edit2 does not start empty")
-    grids = [n for n in by_role(pyatspi.ROLE_TABLE) if n.name == "DBGrid1"]
+    grids = [n for n in by_role(pyatspi.ROLE_TABLE) if n.name == "資料表1"]
     if not grids:
-        fail("no grid DBGrid1")
+        fail("no grid named 資料表1: %r" % [n.name for n in by_role(pyatspi.ROLE_TABLE)])
     titles = [n.name for n in descendants(grids[0]) if n.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
     if "ab" not in titles or "cf" not in titles:
         fail("grid titles %r" % titles)
 
     # Working the form: a text typed through the bus, a button pressed through it.
-    boxes["Edit2"].queryEditableText().setTextContents("set by a screen reader")
-    if text_of(boxes["Edit2"]) != "set by a screen reader":
+    boxes["cf"].queryEditableText().setTextContents("set by a screen reader")
+    if text_of(boxes["cf"]) != "set by a screen reader":
         fail("Edit2 did not take the text")
     action = buttons["update"].queryAction()
     names = [action.getName(i) for i in range(action.nActions)]

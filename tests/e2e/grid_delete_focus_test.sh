@@ -61,7 +61,7 @@ for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount)):
             node = stack.pop()
             if node.getRole() == pyatspi.ROLE_TABLE:
                 continue
-            if node.name == "Edit1":
+            if node.getRole() == pyatspi.ROLE_TEXT and node.name == "ab":  # Edit1, by its label
                 text = node.queryText()
                 print(text.getText(0, text.characterCount))
             stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))

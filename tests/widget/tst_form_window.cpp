@@ -391,13 +391,22 @@ void FormWindowTest::accessibility_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("accessibleName");
-    QTest::newRow("Label1") << "Label1" << int(QAccessible::StaticText) << "ab";
-    QTest::newRow("Label2") << "Label2" << int(QAccessible::StaticText) << "cf";
-    QTest::newRow("Edit1") << "Edit1" << int(QAccessible::EditableText) << "Edit1";
-    QTest::newRow("Edit2") << "Edit2" << int(QAccessible::EditableText) << "Edit2";
-    QTest::newRow("Button1") << "Button1" << int(QAccessible::Button) << "update";
-    QTest::newRow("Button2") << "Button2" << int(QAccessible::Button) << "insert";
-    QTest::newRow("DBGrid1") << "DBGrid1" << int(QAccessible::Table) << "DBGrid1";
+    QTest::addColumn<QString>("labelledBy");
+    QTest::newRow("Label1") << "Label1" << int(QAccessible::StaticText) << "ab"
+                            << "";
+    QTest::newRow("Label2") << "Label2" << int(QAccessible::StaticText) << "cf"
+                            << "";
+    QTest::newRow("Edit1") << "Edit1" << int(QAccessible::EditableText) << "ab"
+                           << "Label1";
+    QTest::newRow("Edit2") << "Edit2" << int(QAccessible::EditableText) << "cf"
+                           << "Label2";
+    QTest::newRow("Button1") << "Button1" << int(QAccessible::Button) << "update"
+                             << "";
+    QTest::newRow("Button2") << "Button2" << int(QAccessible::Button) << "insert"
+                             << "";
+    // Named by the table it shows, in whatever code page the program runs.
+    QTest::newRow("DBGrid1") << "DBGrid1" << int(QAccessible::Table) << "資料表1"
+                             << "";
 }
 
 namespace {
@@ -418,6 +427,7 @@ void FormWindowTest::accessibility() {
     QFETCH(QString, name);
     QFETCH(int, role);
     QFETCH(QString, accessibleName);
+    QFETCH(QString, labelledBy);
     MainWindow w;
     QVERIFY(showAndActivate(*w.form));
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.form->window());
@@ -430,6 +440,19 @@ void FormWindowTest::accessibility() {
     QCOMPARE(int(control->role()), role);
     QCOMPARE(control->text(QAccessible::Name), accessibleName);
     QVERIFY(reachable(window, control));
+    // The label and its box know each other, both ways, and no other label claims the box.
+    const auto labels = control->relations(QAccessible::Label);
+    if (labelledBy.isEmpty()) {
+        QVERIFY(labels.isEmpty());
+    } else {
+        QAccessibleInterface* label =
+            QAccessible::queryAccessibleInterface(childNamed(*w.form, qPrintable(labelledBy)));
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first, label);
+        const auto labelled = label->relations(QAccessible::Labelled);
+        QCOMPARE(labelled.size(), 1);
+        QCOMPARE(labelled.first().first, control);
+    }
     if (control->role() == QAccessible::EditableText) {
         // What the user typed is what a screen reader reads back.
         QTest::keyClicks(childNamed(*w.form, qPrintable(name)), QStringLiteral("xy"));

@@ -714,14 +714,16 @@ void GridTest::assistiveTechnologyReadsAndEditsCells() {
     QCOMPARE(cells->columnCount(), 4);
     QCOMPARE(cells->columnDescription(1), QString("ab"));
     QCOMPARE(cells->cellAt(1, 2)->text(QAccessible::Name), QString("c2"));
-    QCOMPARE(cells->rowDescription(0), QString("Current"));
+    QCOMPARE(cells->rowDescription(0), QString("browsing"));
     QVERIFY(cells->cellAt(0, 0)->state().focused);  // the current cell, as the reader learns it
     QVERIFY(!cells->cellAt(1, 0)->state().focused);
 
     cells->cellAt(1, 1)->setText(QAccessible::Value, "said");
     QCOMPARE(static_cast<int>(w.query().recNo()), 1);
     QCOMPARE(stateName(w.query().state()), QString("edit"));
-    QCOMPARE(cells->rowDescription(1), QString("Edit"));
+    QCOMPARE(cells->rowDescription(1), QString("editing"));
+    QCOMPARE(cells->cellAt(1, 2)->text(QAccessible::Description), QString("editing"));
+    QCOMPARE(cells->cellAt(0, 1)->text(QAccessible::Description), QString());
     QCOMPARE(cells->cellAt(1, 1)->text(QAccessible::Name), QString("said"));
     QCOMPARE(w.file(), QString("a1,a2,a3"));  // written, not stored
     w.keys("Down");

@@ -23,6 +23,38 @@ void TLabel::setCaption(std::string caption) {
     caption_ = std::move(caption);
     label_->setText(qtText(caption_));
     fitToText();
+    nameFocusControl();
+}
+
+// Qt's buddy is what makes the label-for and labelled-by relations; the name is set as well
+// because a control that names itself would not take the label's caption on its own.
+void TLabel::setFocusControl(TControl* control) {
+    if (control == this)
+        control = nullptr;
+    focusControl_ = control;
+    label_->setBuddy(control ? control->widget() : nullptr);
+    nameFocusControl();
+}
+
+void TLabel::nameFocusControl() {
+    if (focusControl_ && focusControl_->widget())
+        focusControl_->widget()->setAccessibleName(label_->text());
+}
+
+bool TLabel::setReference(std::string_view name, TComponent* target) {
+    if (name != "FocusControl")
+        return TControl::setReference(name, target);
+    auto* control = dynamic_cast<TControl*>(target);
+    if (target && (!control || !control->isFocusable()))
+        return false;
+    setFocusControl(control);
+    return true;
+}
+
+void TLabel::notification(TComponent* removed) {
+    TControl::notification(removed);
+    if (removed && removed == focusControl_)
+        setFocusControl(nullptr);
 }
 
 void TLabel::setAutoSize(bool on) {

@@ -1,6 +1,7 @@
 #pragma once
 // TLabel: a line of text on the window, painted opaque in the window's colour. It takes no
-// focus.
+// focus. A label may name another control (its focus control): assistive technology then
+// announces that control by the label's caption and knows it as labelled by this label.
 
 #include <string>
 
@@ -22,17 +23,24 @@ public:
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
 
+    TControl* focusControl() const { return focusControl_; }
+    void setFocusControl(TControl* control);
+
     void parentFontChanged() override;
+    bool setReference(std::string_view name, TComponent* target) override;
 
 protected:
     const ComponentProperties& storedProperties() const override;
+    void notification(TComponent* removed) override;
 
 private:
     void fitToText();
+    void nameFocusControl();
 
     QLabel* label_;
     std::string caption_;
     bool autoSize_ = true;
+    TControl* focusControl_ = nullptr;
 };
 
 }  // namespace tf

@@ -27,12 +27,16 @@ void CellEditor::load(const QString& text) {
 
 // A change is asked for before it is made; every character it brings must be one the field
 // takes, else it beeps and nothing changes.
+// A refusal is told to the grid too, which says why to whoever cannot hear the beep.
 bool CellEditor::allowed(const QString& inserted) {
-    if (!grid_.mayChangeCell())
+    if (!grid_.mayChangeCell()) {
+        grid_.changeRefused(std::nullopt);
         return false;
+    }
     for (char32_t c : inserted.toUcs4()) {
         if (!grid_.acceptsChar(c)) {
             QApplication::beep();
+            grid_.changeRefused(c);
             return false;
         }
     }

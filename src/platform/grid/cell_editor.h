@@ -2,7 +2,8 @@
 // The cell editor: a single-line text box over the grid's current cell. Its text stays apart
 // from the field until the grid writes it, and it remembers whether it was changed since it was
 // last loaded. Every change is asked for first, and characters the field does not take are
-// dropped with a beep.
+// dropped with a beep. The grid names it (column and row) and describes it (the record's state,
+// why the last change was refused) for assistive technology.
 //
 // Its states, as the grid drives them (grid_editing.cpp, grid_keys.cpp):
 //

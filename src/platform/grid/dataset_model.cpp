@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "grid_control.h"
+#include "grid_speech.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field_display.h"
 #include "platform/forms/guard.h"
@@ -60,6 +61,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return qtText(field.displayTextAt(static_cast<std::size_t>(index.row())));
+        case Qt::AccessibleDescriptionRole:
+            return grid_.cellDescription(index);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(
                 Qt::AlignVCenter |
@@ -78,14 +81,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
         // grid draws it as a glyph.
         if (!ds || section != currentRow())
             return QString();
-        switch (ds->state()) {
-            case TDataSetState::dsEdit:
-                return QStringLiteral("Edit");
-            case TDataSetState::dsInsert:
-                return QStringLiteral("Insert");
-            default:
-                return QStringLiteral("Current");
-        }
+        return recordStateWords(ds->state());
     }
     if (!ds || section < 0 || static_cast<std::size_t>(section) >= ds->fieldCount())
         return QString();
@@ -121,6 +117,7 @@ void DataSetModel::dataEvent(DataEvent event, const TField*) {
             break;
         case DataEvent::StateChanged:
             indicatorChanged();
+            grid_.stateChanged();
             break;
         case DataEvent::Scrolled:
             indicatorChanged();

@@ -12,6 +12,7 @@
 #include "dataset_model.h"
 #include "grid_view.h"
 #include "indicator_header.h"
+#include "platform/db/base_table.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field_display.h"
@@ -166,11 +167,22 @@ void TDBGrid::notification(TComponent* removed) {
 }
 
 void TDBGrid::nameChanged() {
-    view_->setAccessibleName(QString::fromStdString(name()));
+    nameView();
+}
+
+// A person knows the grid by the table it shows; by the component's name only while it shows
+// none, or rows of several tables.
+void TDBGrid::nameView() {
+    const TDataSet* ds = dataSet();
+    const std::string table = ds ? baseTableName(*ds) : std::string();
+    const QString name = table.empty() ? QString::fromStdString(this->name()) : qtText(table);
+    if (view_->accessibleName() != name)
+        view_->setAccessibleName(name);
 }
 
 void TDBGrid::columnsChanged() {
     layOutColumns();
+    nameView();
 }
 
 // The view's current cell follows the dataset's current record. The editor goes along with it;
@@ -219,6 +231,7 @@ void TDBGrid::moveCurrentCell(int row, int column) {
                       (options_ & dgAlwaysShowEditor);
     if (target != view_->currentIndex()) {
         closeEditor();
+        note_.clear();
         view_->followTo(target);
     }
     if (open)

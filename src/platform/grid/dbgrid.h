@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <QMetaObject>
+#include <QString>
 
 #include "grid_control.h"
 #include "grid_options.h"
@@ -71,12 +72,15 @@ private:
     bool isHighlighted(const QModelIndex& index) const override;
     bool mayChangeCell() override;
     bool acceptsChar(char32_t c) const override;
+    void changeRefused(std::optional<char32_t> refused) override;
     void columnsChanged() override;
     void currentRecordChanged() override;
     void currentValuesChanged() override;
+    void stateChanged() override;
     void rowsLeaving(int first, int last) override;
     void writePendingInput() override;
     bool cellTextFromOutside(const QModelIndex& index, const QString& text) override;
+    QString cellDescription(const QModelIndex& index) const override;
 
     // Following the dataset (dbgrid.cpp).
     TDataSet* dataSet() const;
@@ -87,6 +91,7 @@ private:
     int currentPosition() const;
     int columnAt(int position) const;
     void applyOptions();
+    void nameView();
     void layOutColumns();
     void goToColumn(int column);
     void moveCurrentCell(int row, int column);
@@ -111,6 +116,10 @@ private:
     void writeEditor();
     void writeCellText(TField& field, const QString& text);
     bool hasFocusWithin() const;
+    // The current cell's description changed: the open editor's, or the cell's (the table's
+    // while there is no record).
+    void describeCurrentCell();
+    void setNote(QString note);
     void focusChanged(QWidget* old, QWidget* now);
     void leave(QWidget* now);
     bool confirmDelete();
@@ -122,6 +131,7 @@ private:
     TFont titleFont_;
     TDBGridOptions options_;
     DeleteQuestion askDelete_;
+    QString note_;                // why the last change of the current cell was refused
     int column_ = 0;              // the current column; kept while the dataset has no record
     bool focused_ = false;        // the focus was in the grid when last seen
     bool editorReturns_ = false;  // the editor was closed because its row went; it opens again

@@ -3,6 +3,8 @@
 // Qt's pieces; every call they make into the grid's rules goes through this interface, by name.
 // TDBGrid is its one implementation.
 
+#include <optional>
+
 class QKeyEvent;
 class QModelIndex;
 class QString;
@@ -26,15 +28,21 @@ public:
     // The cell editor: asked before each change of its text, and for each character it takes.
     virtual bool mayChangeCell() = 0;
     virtual bool acceptsChar(char32_t c) const = 0;
+    // A change was refused: for the character `refused`, or, without one, as a whole.
+    virtual void changeRefused(std::optional<char32_t> refused) = 0;
 
     // The model, following the dataset.
     virtual void columnsChanged() = 0;        // opened or closed
     virtual void currentRecordChanged() = 0;  // another record is current, or rows came or went
     virtual void currentValuesChanged() = 0;  // the current record holds other values
+    virtual void stateChanged() = 0;          // the dataset is in another state
     virtual void rowsLeaving(int first, int last) = 0;  // before they go
     virtual void writePendingInput() = 0;               // the dataset asks for the editor's text
     // A cell's new text from outside the cell editor (assistive technology); true when taken.
     virtual bool cellTextFromOutside(const QModelIndex& index, const QString& text) = 0;
+    // What assistive technology is told about a cell beyond its text: the record's state and
+    // why the last change was refused, for the current cell.
+    virtual QString cellDescription(const QModelIndex& index) const = 0;
 
 protected:
     ~GridControl() = default;

@@ -6,6 +6,7 @@
 #include "cell_editor.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "grid_speech.h"
 #include "grid_view.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -87,12 +88,59 @@ bool TDBGrid::mayChangeCell() {
     if (!ds || !field || field->readOnly() || !editableInCell(*field) || !(options_ & dgEditing))
         return false;
     dataSource()->edit();
-    return ds->state() == TDataSetState::dsEdit || ds->state() == TDataSetState::dsInsert;
+    const bool editing =
+        ds->state() == TDataSetState::dsEdit || ds->state() == TDataSetState::dsInsert;
+    if (editing)
+        setNote({});
+    return editing;
 }
 
 bool TDBGrid::acceptsChar(char32_t c) const {
     TField* field = currentField();
     return field && field->isValidChar(c);
+}
+
+void TDBGrid::changeRefused(std::optional<char32_t> refused) {
+    TDataSet* ds = dataSet();
+    TField* field = currentField();
+    if (!ds || !field)
+        return;
+    setNote(refusalWords(*field, refused, options_ & dgEditing, ds->canModify()));
+}
+
+void TDBGrid::setNote(QString note) {
+    if (note == note_)
+        return;
+    note_ = std::move(note);
+    describeCurrentCell();
+}
+
+// Only a record being changed has a state worth saying; browsing is what a grid does.
+QString TDBGrid::cellDescription(const QModelIndex& index) const {
+    TDataSet* ds = dataSet();
+    if (!ds || ds->isEmpty() || index.row() != static_cast<int>(ds->recNo()))
+        return {};
+    const QString state =
+        ds->state() == TDataSetState::dsBrowse ? QString() : recordStateWords(ds->state());
+    return joinedDescription(state, index.column() == currentColumn() ? note_ : QString());
+}
+
+void TDBGrid::describeCurrentCell() {
+    if (CellEditor* open = editor()) {
+        const QString now = cellDescription(view_->currentIndex());
+        if (open->accessibleDescription() != now)
+            open->setAccessibleDescription(now);
+    }
+    if (view_->currentIndex().isValid())
+        view_->reportCurrentCell(QAccessible::DescriptionChanged);
+    else if (view_->accessibleDescription() != note_)
+        view_->setAccessibleDescription(note_);  // no record: the table itself says it
+}
+
+// A refusal is news only until the record is stored, dropped or begun.
+void TDBGrid::stateChanged() {
+    note_.clear();
+    describeCurrentCell();
 }
 
 // With no record at all there is no cell to open on: the change it is opened for asks the data
@@ -125,6 +173,13 @@ void TDBGrid::loadEditor() {
         return;
     }
     open->load(qtText(field->editText()));
+    // Where the editor is, said as a person reads the grid: the column's title, the row.
+    const QString name =
+        cellEditorName(qtText(field->fieldName()), view_->currentIndex().row() + 1);
+    if (open->accessibleName() != name)
+        open->setAccessibleName(name);
+    note_.clear();
+    describeCurrentCell();
 }
 
 void TDBGrid::writeEditor() {

@@ -76,11 +76,17 @@ void TDBGrid::tab(bool forward) {
 }
 
 bool TDBGrid::keyDown(QKeyEvent* event) {
-    TDataSet* ds = dataSet();
-    if (!ds)
-        return true;  // a closed dataset: every key does nothing
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int key = event->key();
+    if (ctrl && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+        // The keyboard's way out, as widgets that keep Tab for themselves offer it, open dataset
+        // or not; leaving is then what a click elsewhere does.
+        view_->focusOutOfGrid(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    TDataSet* ds = dataSet();
+    if (!ds)
+        return true;  // a closed dataset: every other key does nothing
     const int columns = model_->columnCount();
     const bool oneColumn = columns == 1;
 
@@ -182,7 +188,11 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
     // A printable character or Backspace opens the editor and goes to it.
     const QString text = event->text();
     if (key == Qt::Key_Backspace || (!text.isEmpty() && text.at(0).isPrint())) {
-        if (!(options_ & dgEditing) || typedIntoEmptyTable(event))
+        if (!(options_ & dgEditing)) {
+            changeRefused(std::nullopt);
+            return true;
+        }
+        if (typedIntoEmptyTable(event))
             return true;
         openEditor();
         if (CellEditor* open = editor())
@@ -201,6 +211,7 @@ bool TDBGrid::typedIntoEmptyTable(QKeyEvent* event) {
     for (char32_t c : event->text().toUcs4()) {
         if (!acceptsChar(c)) {
             QApplication::beep();
+            changeRefused(c);
             return true;
         }
     }

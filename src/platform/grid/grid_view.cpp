@@ -1,5 +1,6 @@
 #include "grid_view.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -89,11 +90,67 @@ bool GridView::focusNextPrevChild(bool) {
     return true;
 }
 
+void GridView::focusOutOfGrid(bool next) {
+    for (QWidget* w = this;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == this)
+            return;
+        // The cell editor and the view's own parts sit in the chain too; they are the grid.
+        if (isAncestorOf(w) || w->window() != window())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window())) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+void GridView::announceCurrentCell() {
+    if (announcing_ || !QAccessible::isActive())
+        return;
+    announcing_ = true;
+    QMetaObject::invokeMethod(this, &GridView::reportCurrentCellFocused, Qt::QueuedConnection);
+}
+
+// Readers keep what they were told of a cell; its description is told afresh before the
+// focus lands on it, as it may have changed while the focus was elsewhere.
+void GridView::reportCurrentCellFocused() {
+    announcing_ = false;
+    if (!hasFocus())
+        return;
+    reportCurrentCell(QAccessible::DescriptionChanged);
+    reportCurrentCell(QAccessible::Focus);
+}
+
+void GridView::reportCurrentCell(QAccessible::Event what) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent event(this, what);
+    event.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&event);
+}
+
+// Qt reports the table itself as focused after this returns; the cell follows it.
+void GridView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    announceCurrentCell();
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
     // A key whose handling failed is spent, not passed on to the window.
     bool handled = true;
     guarded([&] { handled = grid_.keyDown(event); });
-    if (!handled)
+    // Even a key that changed nothing is answered with the cell it leaves the person on; one
+    // the grid does not take (a modifier on its own) is not.
+    if (handled)
+        announceCurrentCell();
+    else
         event->ignore();
 }
 
@@ -124,11 +181,15 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 // Someone else chose the cell: the grid deals with its editor and record first, before the view
 // would close the editor of the cell left behind. A cell that moves along with inserted or
 // removed rows was chosen by no one.
+//
+// QTableView's own step is left out on purpose: it reports every new current cell as focused,
+// even while another control holds the focus. The report here waits for the rows to settle.
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     const auto* rows = dynamic_cast<const DataSetModel*>(model());
     if (!following_ && !(rows && rows->reshaping()))
         guarded([&] { grid_.cellChosen(current); });
-    QTableView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous);  // NOLINT(bugprone-parent-virtual-call)
+    announceCurrentCell();
 }
 
 }  // namespace tf

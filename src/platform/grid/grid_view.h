@@ -1,8 +1,14 @@
 #pragma once
 // The widget of TDBGrid: a table view whose keys, clicks and cell editor are the grid's own.
-// Tab and Shift+Tab never move the focus out of it. It hands input to the grid through Qt's own
-// virtuals (keyPressEvent, mousePressEvent, currentChanged, closeEditor), by name.
+// Tab and Shift+Tab never move the focus out of it; Ctrl+Tab and Ctrl+Shift+Tab do. It hands
+// input to the grid through Qt's own virtuals (keyPressEvent, mousePressEvent, currentChanged,
+// closeEditor), by name.
+//
+// Assistive technology hears one focus: while the view itself holds the keyboard focus, the
+// current cell is the focused object after every key, move, store, delete and closed box; while
+// anything else holds it, the view reports no focus at all.
 
+#include <QAccessible>
 #include <QPointer>
 #include <QTableView>
 
@@ -29,9 +35,20 @@ public:
     // The delegate reports the editor it made.
     void setCellEditor(QWidget* editor) { editor_ = editor; }
 
+    // Gives the focus to the next (or previous) control of the window's tab order outside the
+    // grid; it stays where it is when there is none.
+    void focusOutOfGrid(bool next);
+    // The current cell is reported focused once control is back in the event loop, if the
+    // view holds the focus then: after whatever Qt reports on the way (the table itself when
+    // it takes the focus), so that the cell is the last word.
+    void announceCurrentCell();
+    // Tells assistive technology at once that the current cell changed in this way.
+    void reportCurrentCell(QAccessible::Event what);
+
 protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -43,9 +60,12 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
+    void reportCurrentCellFocused();
+
     GridControl& grid_;
     QPointer<QWidget> editor_;
     bool following_ = false;
+    bool announcing_ = false;  // a report of the current cell is on its way
 };
 
 }  // namespace tf

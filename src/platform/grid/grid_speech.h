@@ -1,0 +1,31 @@
+#pragma once
+// The words the grid gives assistive technology: where the person is, what state the record is
+// in, and why a change was refused. A screen reader speaks each of them as it stands, so they
+// are short and plain.
+
+#include <optional>
+
+#include <QString>
+
+#include "platform/db/dataset.h"
+
+namespace tf {
+
+class TField;
+
+// "browsing", "editing", "new record"; empty while the dataset is closed.
+QString recordStateWords(TDataSetState state);
+
+// The cell editor's name: its column's title and the record's row, counted from 1.
+QString cellEditorName(const QString& columnTitle, int row);
+
+// Why typing into `field` changed nothing: the character `refused` is not one it takes, or,
+// without one, the change itself was refused because of what `field`, the grid (`editing` off)
+// or its dataset (`modifiable` false) allows.
+QString refusalWords(const TField& field, std::optional<char32_t> refused, bool editing,
+                     bool modifiable);
+
+// Two parts of a description, the empty ones left out.
+QString joinedDescription(const QString& first, const QString& second);
+
+}  // namespace tf
