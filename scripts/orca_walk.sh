@@ -265,12 +265,18 @@ step "Ctrl+Delete (asks to delete the record)" ctrl+Delete
 step "Return (confirms the deletion)" Return
 step "Right (to column cf)" Right
 step "Right (to column amount)" Right
+step "type q (amount takes no letters)" q
+step "Esc (closes the editor)" Escape
+step "Esc (the record is browsed again)" Escape
 step "Right (to column created)" Right
 step "type 99" 9 9
 step "Enter (writes 99 into the date)" Return
 step "Down (leaves the record)" Down
 step "Return (closes the message box)" Return
 step "Esc (drops the change)" Escape
+step "Home (to column id)" Home
+step "type 5 (id is read-only)" 5
+step "Esc (closes the editor)" Escape
 step "Ctrl+Shift+Tab (out of the grid, to update)" ctrl+shift+Tab
 step "Tab (into the grid)" Tab
 step "Ctrl+Tab (out of the grid, to insert)" ctrl+Tab

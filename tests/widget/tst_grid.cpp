@@ -74,6 +74,8 @@ struct Window : OwnTableWindow {
             {"C-Left", {Qt::Key_Left, Qt::ControlModifier}},
             {"C-Right", {Qt::Key_Right, Qt::ControlModifier}},
             {"C-Del", {Qt::Key_Delete, Qt::ControlModifier}},
+            {"C-Tab", {Qt::Key_Tab, Qt::ControlModifier}},
+            {"C-BackTab", {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}},
         };
         if (auto it = named.find(key); it != named.end()) {
             QTest::keyClick(focus(), it->second.first, it->second.second);
@@ -134,6 +136,8 @@ private slots:
     void theViewHearsRowByRow_data();
     void theViewHearsRowByRow();
     void aStoreKeepsTheEditorOpen();
+    void editorAndCellSayWhereAndWhy_data();
+    void editorAndCellSayWhereAndWhy();
 };
 
 // Qt's complaints about editors and focus are faults of the grid's, not noise.
@@ -428,33 +432,49 @@ void GridTest::theRealQuestionBox() {
 
 // Focus leaving for Edit1: an untouched new record goes; a changed cell is written and the
 // record stays as it is, stored or not.
+// Out of the grid by a click on Edit1, or by the keyboard's way out to the controls after and
+// before it in the tab order: the same leaving either way.
 void GridTest::leavingTheGrid_data() {
     QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("out");  // a key, or "click" on Edit1
+    QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("ab");
     QTest::addColumn<QString>("file");
-    QTest::newRow("untouched new record") << "Ins"
-                                          << "browse" << 3 << "a1"
-                                          << "a1,a2,a3";
-    QTest::newRow("new record with a cell changed") << "Ins Right new"
-                                                    << "insert" << 4 << "new"
-                                                    << "a1,a2,a3";
-    QTest::newRow("edited cell") << "Right x"
-                                 << "edit" << 3 << "x"
-                                 << "a1,a2,a3";
+    const struct {
+        const char* out;
+        const char* to;
+    } ways[] = {{"click", "Edit1"}, {"C-Tab", "Button2"}, {"C-BackTab", "Button1"}};
+    for (const auto& way : ways) {
+        const QString tag = QStringLiteral(", ") + way.out;
+        QTest::newRow(qPrintable("untouched new record" + tag))
+            << "Ins" << way.out << way.to << "browse" << 3 << "a1"
+            << "a1,a2,a3";
+        QTest::newRow(qPrintable("new record with a cell changed" + tag))
+            << "Ins Right new" << way.out << way.to << "insert" << 4 << "new"
+            << "a1,a2,a3";
+        QTest::newRow(qPrintable("edited cell" + tag))
+            << "Right x" << way.out << way.to << "edit" << 3 << "x"
+            << "a1,a2,a3";
+    }
 }
 
 void GridTest::leavingTheGrid() {
     QFETCH(QString, keys);
+    QFETCH(QString, out);
+    QFETCH(QString, to);
     QFETCH(QString, state);
     QFETCH(int, records);
     QFETCH(QString, ab);
     QFETCH(QString, file);
     Window w;
     w.keys(keys);
-    QTest::mouseClick(childNamed(*w.form, "Edit1"), Qt::LeftButton);
-    QTRY_VERIFY(childNamed(*w.form, "Edit1")->hasFocus());
+    if (out == "click")
+        QTest::mouseClick(childNamed(*w.form, "Edit1"), Qt::LeftButton);
+    else
+        w.keys(out);
+    QTRY_VERIFY(childNamed(*w.form, qPrintable(to))->hasFocus());
     QCOMPARE(stateName(w.query().state()), state);
     QCOMPARE(static_cast<int>(w.query().recordCount()), records);
     QCOMPARE(QString::fromStdString(w.query().fieldByName("ab").displayText()), ab);
@@ -497,6 +517,11 @@ void GridTest::refusedCellTextBlocksTheButtonsClick() {
     QVERIFY(!w.button("Button1")->hasFocus());
     QCOMPARE(w.file(), QString("a1,a2,a3"));
     QCOMPARE(stateName(w.query().state()), QString("edit"));
+    // The keyboard's way out fails the same way, and keeps the text to mend.
+    w.keys("C-Tab");
+    QCOMPARE(w.failures.messages.size(), std::size_t(2));
+    QVERIFY(w.grid().view()->isAncestorOf(w.focus()));
+    QCOMPARE(w.editorText(), QString("99999999999"));
 }
 
 void GridTest::updateStoresAChangedCellOfAnotherColumnWithIt() {
@@ -549,6 +574,9 @@ void GridTest::closedDatasetIgnoresKeys() {
     w.keys("Down Ins x C-Del Esc");
     QVERIFY(w.failures.messages.empty());
     QCOMPARE(stateName(w.query().state()), QString("closed"));
+    // The way out stays open: an empty grid is no trap.
+    w.keys("C-BackTab");
+    QTRY_VERIFY(w.button("Button1")->hasFocus());
 }
 
 void GridTest::glyphsAndOptions() {
@@ -762,27 +790,35 @@ void GridTest::anEmptyTableTakesTyping_data() {
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("said");  // the table's description: why a key did nothing
     QTest::newRow("a character") << "Right x"
                                  << "insert" << 1 << "x"
-                                 << "NULL";
+                                 << "NULL"
+                                 << "";
     QTest::newRow("a character, then Up stores it") << "Right xy Up"
                                                     << "browse" << 1 << "xy"
-                                                    << "xy";
+                                                    << "xy"
+                                                    << "";
     QTest::newRow("F2") << "Right F2"
                         << "insert" << 1 << ""
-                        << "NULL";
+                        << "NULL"
+                        << "";
     QTest::newRow("Backspace") << "Right BS"
                                << "insert" << 1 << ""
-                               << "NULL";
+                               << "NULL"
+                               << "";
     QTest::newRow("an untouched new record goes with Esc") << "Right F2 Esc"
                                                            << "browse" << 0 << "<closed>"
-                                                           << "NULL";
+                                                           << "NULL"
+                                                           << "";
     QTest::newRow("a character the number refuses") << "End x"
                                                     << "browse" << 0 << "<closed>"
-                                                    << "NULL";
+                                                    << "NULL"
+                                                    << "\"x\" is not allowed in n";
     QTest::newRow("the read-only key takes nothing") << "7"
                                                      << "browse" << 0 << "<closed>"
-                                                     << "NULL";
+                                                     << "NULL"
+                                                     << "id is read-only";
 }
 
 void GridTest::anEmptyTableTakesTyping() {
@@ -791,9 +827,11 @@ void GridTest::anEmptyTableTakesTyping() {
     QFETCH(int, records);
     QFETCH(QString, editor);
     QFETCH(QString, file);
+    QFETCH(QString, said);
     Window w("CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50), n INT)");
     w.keys(keys);
     QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(w.grid().view()->accessibleDescription(), said);
     QCOMPARE(stateName(w.query().state()), state);
     QCOMPARE(static_cast<int>(w.query().recordCount()), records);
     QCOMPARE(w.editorText(), editor);
@@ -898,6 +936,70 @@ void GridTest::aStoreKeepsTheEditorOpen() {
     QCOMPARE(w.grid().view()->cellEditor(), editor.data());
     QCOMPARE(w.editorText(), QString("x"));
     QVERIFY(w.grid().view()->isAncestorOf(w.focus()));
+}
+
+// What a screen reader says of where the person is, after keys from the first cell: the open
+// editor's name (column title, row from 1) and description (the record's state, then why the
+// last change was refused), or the current cell's description once the editor is closed.
+void GridTest::editorAndCellSayWhereAndWhy_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("editor");  // its name, or <closed>
+    QTest::addColumn<QString>("description");
+    QTest::newRow("browsing") << "Right F2"
+                              << "ab, row 1"
+                              << "";
+    QTest::newRow("editing") << "Down Right x"
+                             << "ab, row 2"
+                             << "editing";
+    QTest::newRow("a new record") << "Down Ins Right x"
+                                  << "ab, row 2"
+                                  << "new record";
+    QTest::newRow("written, editor closed") << "Right x Enter"
+                                            << "<closed>"
+                                            << "editing";
+    QTest::newRow("dropped") << "Right x Enter Esc"
+                             << "<closed>"
+                             << "";
+    QTest::newRow("stored by moving on") << "Right x Down Up"
+                                         << "ab, row 1"
+                                         << "";
+    QTest::newRow("read-only column") << "5"
+                                      << "id, row 1"
+                                      << "id is read-only";
+    QTest::newRow("refused character") << "End q"
+                                       << "n, row 1"
+                                       << "editing; \"q\" is not allowed in n";
+    QTest::newRow("the next character is taken") << "End q 5"
+                                                 << "n, row 1"
+                                                 << "editing";
+    QTest::newRow("refused, editor closed") << "End q Enter"
+                                            << "<closed>"
+                                            << "editing; \"q\" is not allowed in n";
+    QTest::newRow("refused, then dropped") << "End q Enter Esc"
+                                           << "<closed>"
+                                           << "";
+    QTest::newRow("refused, another cell") << "End q Enter Left"
+                                           << "<closed>"
+                                           << "editing";
+}
+
+void GridTest::editorAndCellSayWhereAndWhy() {
+    QFETCH(QString, keys);
+    QFETCH(QString, editor);
+    QFETCH(QString, description);
+    Window w;
+    w.keys(keys);
+    if (QWidget* open = w.grid().view()->cellEditor()) {
+        QCOMPARE(open->accessibleName(), editor);
+        QCOMPARE(open->accessibleDescription(), description);
+        QVERIFY(open->hasFocus());
+        return;
+    }
+    QCOMPARE(QString("<closed>"), editor);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.grid().view());
+    const QModelIndex current = w.grid().view()->currentIndex();
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
+    QCOMPARE(cell->text(QAccessible::Description), description);
 }
 
 QTEST_MAIN(GridTest)

@@ -205,8 +205,13 @@ void TDBGrid::currentRecordChanged() {
 
 void TDBGrid::currentValuesChanged() {
     // Text the person typed and that is not written yet stays.
-    if (CellEditor* open = editor(); open && !open->changed())
-        loadEditor();
+    if (CellEditor* open = editor()) {
+        if (!open->changed())
+            loadEditor();
+        return;
+    }
+    // The value the cell holds now is heard, such as the one Esc brought back.
+    view_->reportCurrentCell(QAccessible::NameChanged);
 }
 
 // Rows about to go: an editor on one of them is closed the proper way (keeping the focus in the

@@ -112,6 +112,7 @@ private:
     void openEditor();
     void closeEditor();
     void loadEditor();
+    void nameEditor(CellEditor& open, const TField& field, int row);
     // The editor's text reaches its field, if it was changed: the one road in for typed text.
     void writeEditor();
     void writeCellText(TField& field, const QString& text);

@@ -68,9 +68,14 @@ TField* TDBGrid::editorField() const {
 QWidget* TDBGrid::createCellEditor(QWidget* parent, const QModelIndex& index) {
     auto* editor = new CellEditor(parent, *this, index.column());
     view_->setCellEditor(editor);
-    if (TField* field = editorField())
+    if (TField* field = editorField()) {
         if (int limit = editorLimit(*field))
             editor->setMaxLength(limit);
+        // Named before Qt gives it the focus, which is when a screen reader asks. Its text
+        // comes after: text that changes before the focus arrives makes a reader take the
+        // editor as focused already, and the focus then goes unannounced.
+        nameEditor(*editor, *field, index.row());
+    }
     return editor;
 }
 
@@ -131,10 +136,12 @@ void TDBGrid::describeCurrentCell() {
         if (open->accessibleDescription() != now)
             open->setAccessibleDescription(now);
     }
-    if (view_->currentIndex().isValid())
+    // With no record the table itself says it; once there is a cell, the cell does.
+    const bool onCell = view_->currentIndex().isValid();
+    if (const QString table = onCell ? QString() : note_; view_->accessibleDescription() != table)
+        view_->setAccessibleDescription(table);
+    if (onCell)
         view_->reportCurrentCell(QAccessible::DescriptionChanged);
-    else if (view_->accessibleDescription() != note_)
-        view_->setAccessibleDescription(note_);  // no record: the table itself says it
 }
 
 // A refusal is news only until the record is stored, dropped or begun.
@@ -173,11 +180,15 @@ void TDBGrid::loadEditor() {
         return;
     }
     open->load(qtText(field->editText()));
-    // Where the editor is, said as a person reads the grid: the column's title, the row.
-    const QString name =
-        cellEditorName(qtText(field->fieldName()), view_->currentIndex().row() + 1);
-    if (open->accessibleName() != name)
-        open->setAccessibleName(name);
+    nameEditor(*open, *field, view_->currentIndex().row());
+}
+
+// Where the editor is, said as a person reads the grid: the column's title, the row; and what
+// the record is going through.
+void TDBGrid::nameEditor(CellEditor& open, const TField& field, int row) {
+    const QString name = cellEditorName(qtText(field.fieldName()), row + 1);
+    if (open.accessibleName() != name)
+        open.setAccessibleName(name);
     note_.clear();
     describeCurrentCell();
 }

@@ -197,6 +197,8 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
         openEditor();
         if (CellEditor* open = editor())
             QCoreApplication::sendEvent(open, event);
+        else
+            changeRefused(std::nullopt);  // no record could begin: a read-only cell
         return true;
     }
     return false;
