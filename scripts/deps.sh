@@ -14,17 +14,8 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"
+install_missing "${packages[@]}"
 
 # Locales the locale-dependent tests run under: a decimal point and a decimal comma, and a
 # code page other than UTF-8 (Big5) for texts that cross from the database to the user.

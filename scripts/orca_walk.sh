@@ -44,17 +44,8 @@ packages=(
   at-spi2-core orca speech-dispatcher speech-dispatcher-espeak-ng libao4
   sqlite3
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"
+install_missing "${packages[@]}"
 
 # Orca refuses to start while another Orca of the same user runs (and --replace would kill that
 # one, which may be someone else's), so say so instead.
@@ -369,7 +360,14 @@ if not during_walk:
 sys.exit(0 if during_walk else 3)
 PY
 echo "orca_walk: transcript in $output"
-if ((status == 0)); then
+# What the program itself printed (Qt's warnings about its accessibility among them) is worth a
+# look whenever there is any.
+if [[ -s "$work/app.out" ]]; then
+  echo "orca_walk: the program printed (first lines; all in $work/app.out):" >&2
+  sort "$work/app.out" | uniq -c | sort -rn | head -5 >&2
+  keep_work=1
+fi
+if ((status == 0)) && [[ ! -s "$work/app.out" ]]; then
   keep_work=0
 fi
 exit "$status"

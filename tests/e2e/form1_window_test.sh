@@ -8,17 +8,9 @@ xsession_start
 
 "$make_db" 1234.mdb >/dev/null
 
-# The accessibility bus, as a screen reader's desktop has it, on the session's own D-Bus.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-also+=($!)
-
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
-app=$!
-
-xsession_wait_window Form1 || fail "no window captioned Form1"
+start_heard
 [[ $(titles | grep -cx Form1) -eq 1 ]] || fail "more than one window captioned Form1"
 titles | grep -qx tableform && fail "an error box came up"
-id=$(xdotool search --name '^Form1$' | head -1)
 
 outer() { xsession_outer "$id"; }
 wait_outer() { xsession_wait_outer "$id" "$1"; }

@@ -22,12 +22,7 @@ await() {  # await COMMAND... VALUE: up to 5 s for the command to print VALUE
   return 1
 }
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-also+=($!)
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
-app=$!
-xsession_wait_window Form1 || fail "no window captioned Form1"
-id=$(xdotool search --name '^Form1$' | head -1)
+start_heard
 xdotool windowactivate --sync "$id"
 before=$(rows)
 

@@ -10,12 +10,7 @@ xsession_start
 "$make_db" 1234.mdb >/dev/null
 sqlite3 1234.mdb "DELETE FROM 資料表1 WHERE id NOT IN (SELECT id FROM 資料表1 ORDER BY id LIMIT 3)"
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-also+=($!)
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
-app=$!
-xsession_wait_window Form1 || fail "no window captioned Form1"
-id=$(xdotool search --name '^Form1$' | head -1)
+start_heard
 xdotool windowactivate --sync "$id"
 
 /usr/bin/python3 "$here/grid_screen_reader_walk.py" "$work/1234.mdb" || fail "the walk"

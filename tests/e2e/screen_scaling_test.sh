@@ -16,13 +16,7 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r dpi button label bars <<<"$case"
   xsession_start "$dpi"
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  bus_pid=$!
-  also+=("$bus_pid")
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
-  app=$!
-  xsession_wait_window Form1 || fail "$dpi dpi: no window captioned Form1"
-  id=$(xdotool search --name '^Form1$' | head -1)
+  start_heard "$dpi dpi"
   xsession_wait_outer "$id" "227 130 544 375" ||
     fail "$dpi dpi: outer rectangle is $(xsession_outer "$id"), not 227 130 544 375"
   xsession_screenshot Form1 "$artifacts/form1-${dpi}dpi.png"
@@ -36,8 +30,8 @@ for case in "${cases[@]}"; do
   [[ $shown -eq $bars ]] || fail "$dpi dpi: $shown scroll bars shown, not $bars"
 
   close_form1 "$dpi dpi"
-  kill "$bus_pid" 2>/dev/null || true
-  bus_pid=""
+  kill "$bus" 2>/dev/null || true
+  bus=""
   xsession_stop
   echo "ok: $dpi dpi: outer 227 130 544 375, update at $button, cf at $label, $bars scroll bars"
 done

@@ -13,6 +13,7 @@
 #include "platform/db/fields.h"
 #include "platform/system/codepage.h"
 #include "platform/system/exception.h"
+#include "support/base_table_check.h"
 
 namespace tf::pgtest {
 namespace {
@@ -248,13 +249,7 @@ CREATE VIEW v AS SELECT id, ab || '!' AS shout, cf FROM "資料表1";
         q.setConnectionString(connectionString());
         q.setSql({codepage::ansiFromUtf8(c.sql)});
         q.open();
-        std::string fields;
-        for (std::size_t i = 0; i < q.fieldCount(); ++i)
-            fields += (i ? "|" : "") + q.field(i).tableName();
-        EXPECT_EQ(fields, codepage::ansiFromUtf8(c.fields));
-        EXPECT_EQ(baseTableName(q), codepage::ansiFromUtf8(c.base));
-        q.close();
-        EXPECT_EQ(baseTableName(q), "");
+        test::expectBaseTables(q, c.fields, c.base);
     }
 }
 

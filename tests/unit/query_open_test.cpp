@@ -13,6 +13,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/escape.h"
 #include "platform/system/exception.h"
+#include "support/base_table_check.h"
 #include "support/failure_recorder.h"
 #include "support/query_fixture.h"
 #include "support/temp_dir.h"
@@ -235,13 +236,7 @@ TEST_F(QueryOpen, FieldsKnowTheTableTheirValuesComeFrom) {
         auto q = makeQuery(kConnection, {codepage::ansiFromUtf8(c.sql)});
         ASSERT_TRUE(escapes.messages.empty()) << escapes.messages.front();
         ASSERT_TRUE(q->active());
-        std::string fields;
-        for (std::size_t i = 0; i < q->fieldCount(); ++i)
-            fields += (i ? "|" : "") + q->field(i).tableName();
-        EXPECT_EQ(fields, codepage::ansiFromUtf8(c.fields));
-        EXPECT_EQ(baseTableName(*q), codepage::ansiFromUtf8(c.base));
-        q->close();
-        EXPECT_EQ(baseTableName(*q), "");
+        test::expectBaseTables(*q, c.fields, c.base);
     }
 }
 

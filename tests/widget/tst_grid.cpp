@@ -945,49 +945,57 @@ void GridTest::editorAndCellSayWhereAndWhy_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("editor");  // its name, or <closed>
     QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("view");  // 資料表1 is a view: the grid is read-only
     QTest::newRow("browsing") << "Right F2"
                               << "ab, row 1"
-                              << "";
+                              << "" << false;
     QTest::newRow("editing") << "Down Right x"
                              << "ab, row 2"
-                             << "editing";
+                             << "editing" << false;
     QTest::newRow("a new record") << "Down Ins Right x"
                                   << "ab, row 2"
-                                  << "new record";
+                                  << "new record" << false;
     QTest::newRow("written, editor closed") << "Right x Enter"
                                             << "<closed>"
-                                            << "editing";
+                                            << "editing" << false;
     QTest::newRow("dropped") << "Right x Enter Esc"
                              << "<closed>"
-                             << "";
+                             << "" << false;
     QTest::newRow("stored by moving on") << "Right x Down Up"
                                          << "ab, row 1"
-                                         << "";
+                                         << "" << false;
     QTest::newRow("read-only column") << "5"
                                       << "id, row 1"
-                                      << "id is read-only";
+                                      << "id is read-only" << false;
     QTest::newRow("refused character") << "End q"
                                        << "n, row 1"
-                                       << "editing; \"q\" is not allowed in n";
+                                       << "editing; \"q\" is not allowed in n" << false;
     QTest::newRow("the next character is taken") << "End q 5"
                                                  << "n, row 1"
-                                                 << "editing";
+                                                 << "editing" << false;
     QTest::newRow("refused, editor closed") << "End q Enter"
                                             << "<closed>"
-                                            << "editing; \"q\" is not allowed in n";
+                                            << "editing; \"q\" is not allowed in n" << false;
     QTest::newRow("refused, then dropped") << "End q Enter Esc"
                                            << "<closed>"
-                                           << "";
+                                           << "" << false;
     QTest::newRow("refused, another cell") << "End q Enter Left"
                                            << "<closed>"
-                                           << "editing";
+                                           << "editing" << false;
+    QTest::newRow("read-only table") << "Right x"
+                                     << "ab, row 1"
+                                     << "the table is read-only" << true;
 }
 
 void GridTest::editorAndCellSayWhereAndWhy() {
     QFETCH(QString, keys);
     QFETCH(QString, editor);
     QFETCH(QString, description);
-    Window w;
+    QFETCH(bool, view);
+    const std::string schema = std::string(kSchema) +
+                               "ALTER TABLE 資料表1 RENAME TO t;"
+                               "CREATE VIEW 資料表1 AS SELECT * FROM t;";
+    Window w(view ? schema.c_str() : kSchema);
     w.keys(keys);
     if (QWidget* open = w.grid().view()->cellEditor()) {
         QCOMPARE(open->accessibleName(), editor);
