@@ -138,6 +138,7 @@ private slots:
     void aStoreKeepsTheEditorOpen();
     void editorAndCellSayWhereAndWhy_data();
     void editorAndCellSayWhereAndWhy();
+    void aLongTextIsEditedWhole();
 };
 
 // Qt's complaints about editors and focus are faults of the grid's, not noise.
@@ -1008,6 +1009,20 @@ void GridTest::editorAndCellSayWhereAndWhy() {
     const QModelIndex current = w.grid().view()->currentIndex();
     QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
     QCOMPARE(cell->text(QAccessible::Description), description);
+}
+
+// A text column without a size holds texts longer than a line editor's usual limit; the cell
+// editor shows all of it, and one Backspace at its end takes one character off, nothing more.
+void GridTest::aLongTextIsEditedWhole() {
+    Window w(
+        "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, t TEXT);"
+        "INSERT INTO 資料表1 VALUES (1, 'short'), "
+        "(2, replace(hex(zeroblob(70003)), '00', 'x'));");
+    w.keys("Down Right F2");
+    QCOMPARE(w.editorText().size(), 70003);
+    w.keys("End BS Up");
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(w.file("length(t)"), QString("5,70002"));
 }
 
 QTEST_MAIN(GridTest)

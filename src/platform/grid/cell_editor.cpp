@@ -1,6 +1,7 @@
 #include "cell_editor.h"
 
 #include <functional>
+#include <limits>
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,8 @@ namespace tf {
 CellEditor::CellEditor(QWidget* parent, GridControl& grid, int column)
     : QLineEdit(parent), grid_(grid), column_(column) {
     setFrame(false);
+    // A text without a size of its own is held whole: Qt's default would cut it at 32767.
+    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textEdited, this, [this] { changed_ = true; });
 }
 
