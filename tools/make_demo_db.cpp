@@ -1,14 +1,13 @@
-// tableform-demo-db [path]: makes the demo database when it is missing (default 1234.mdb).
-// tableform-demo-db --rows N [path]: the same, grown to N rows (a million, say) when it has
-// fewer, for trying the program on a large table.
-// tableform-demo-db --server <connection string>: makes the demo table 資料表1 on a PostgreSQL
-// server when it is missing; the connection string is libpq's (a URI or "host=... dbname=...").
+// tableform-demo-db: makes the demo database (or the demo table on a PostgreSQL server) when it
+// is missing; --help says how (demo_arguments.cpp).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "demo_arguments.h"
 #include "demo_database.h"
 #include "demo_server_table.h"
 
@@ -31,25 +30,28 @@ int makeServerTable(const char* conninfo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--server") == 0) {
-        if (argc != 3) {
-            std::fprintf(stderr, "usage: %s --server <connection string>\n", argv[0]);
-            return 2;
-        }
-        return makeServerTable(argv[2]);
+    using tf::demo::DemoArguments;
+    const std::string program = argc > 0 ? argv[0] : "tableform-demo-db";
+    DemoArguments args;
+    try {
+        args =
+            tf::demo::readDemoArguments(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), e.what(),
+                     tf::demo::demoUsage(program).c_str());
+        return 2;
     }
-    std::int64_t rows = 0;
-    int next = 1;
-    if (argc > 2 && std::strcmp(argv[1], "--rows") == 0) {
-        char* end = nullptr;
-        rows = std::strtoll(argv[2], &end, 10);
-        if (*end || rows < 1) {
-            std::fprintf(stderr, "usage: %s --rows N [path]\n", argv[0]);
-            return 2;
-        }
-        next = 3;
+    switch (args.action) {
+        case DemoArguments::Action::Help:
+            std::fputs(tf::demo::demoUsage(program).c_str(), stdout);
+            return 0;
+        case DemoArguments::Action::Server:
+            return makeServerTable(args.server.c_str());
+        case DemoArguments::Action::File:
+            break;
     }
-    const std::string path = argc > next ? argv[next] : "1234.mdb";
+    const std::string& path = args.path;
+    const std::int64_t rows = args.rows;
     try {
         if (std::filesystem::exists(path)) {
             std::printf("%s exists; left as it is\n", path.c_str());
