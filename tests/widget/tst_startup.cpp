@@ -20,6 +20,8 @@
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/guard.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/grid_view.h"
 #include "platform/system/exception.h"
 #include "support/temp_dir.h"
 #include "ui/unit1.h"
@@ -345,6 +347,72 @@ private slots:
         QVERIFY(boxes.empty());
         QCOMPARE(Form1, nullptr);
         QVERIFY(!anyWindowVisible());
+    }
+
+    // Closing stores what the person typed, as leaving the record does: text still in the
+    // cell editor included. When the store fails, a close the person asked for shows why and
+    // keeps the window (Esc then drops the change, and the next close ends the program); a
+    // close from outside tries the store and ends the program either way.
+    void closingStoresWhatThePersonTyped_data() {
+        QTest::addColumn<int>("request");  // a signal; 0 for the window manager's close
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("boxesShown");
+        for (auto [name, request] : {std::pair{"window manager", 0}, {"SIGTERM", SIGTERM}}) {
+            QTest::newRow(name) << request << false << "typed" << 0;
+            QTest::newRow(qPrintable(QString(name) + ", changed meanwhile"))
+                << request << true << "theirs" << (request ? 0 : 1);
+        }
+    }
+
+    void closingStoresWhatThePersonTyped() {
+        QFETCH(int, request);
+        QFETCH(bool, changedMeanwhile);
+        QFETCH(QString, stored);
+        QFETCH(int, boxesShown);
+        test::TempDir dir(true);
+        demo::createDemoDatabase("1234.mdb");
+        const auto firstAb = [] {
+            return QString::fromStdString(
+                test::queryText("1234.mdb", "SELECT ab FROM 資料表1 ORDER BY id LIMIT 1"));
+        };
+        bool keptPending = false;
+        // The second step goes with this test: a close that ends the loop leaves it pending.
+        QTimer secondStep;
+        secondStep.setSingleShot(true);
+        QTimer::singleShot(0, [&] {
+            QWidget* grid = Form1->DBGrid1->view();
+            QTest::keyClick(grid, Qt::Key_Right);
+            QTest::keyClicks(grid, "typed");  // in the cell editor, not written yet
+            if (changedMeanwhile)
+                test::execSql("1234.mdb", "UPDATE 資料表1 SET ab = 'theirs' WHERE id = 1");
+            if (request) {
+                ::raise(request);  // heard once control is back in the loop
+                return;
+            }
+            Form1->window()->close();
+            QObject::connect(&secondStep, &QTimer::timeout, [&] {
+                if (!Form1)
+                    return;
+                keptPending = Form1->ADOQuery1->state() == TDataSetState::dsEdit &&
+                              Form1->ADOQuery1->fieldByName("ab").displayText() == "typed";
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                            : Form1->DBGrid1->view(),
+                                Qt::Key_Escape);
+                Form1->ADOQuery1->cancel();
+                Form1->window()->close();
+            });
+            secondStep.start(0);
+        });
+        const int rc = app::entryFunction(app());
+        QCOMPARE(rc, 0);
+        QCOMPARE(firstAb(), stored);
+        QCOMPARE(static_cast<int>(boxes.size()), boxesShown);
+        QCOMPARE(keptPending, boxesShown > 0);
+        if (boxesShown)
+            QVERIFY(boxes[0].text.find("changed or deleted by another program") !=
+                    std::string::npos);
+        QCOMPARE(Form1, nullptr);
     }
 
     // A request while the start-up box is up ends the box, and the loop never starts.

@@ -124,6 +124,11 @@ void TDataSet::settle() {
     }
 }
 
+void TDataSet::storeBeforeClose() {
+    if (active())
+        settle();
+}
+
 void TDataSet::edit() {
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
         return;

@@ -92,6 +92,10 @@ public:
     void last();
     void moveBy(std::ptrdiff_t distance);
 
+    // Closing the window stores the pending record as a move would (settle); nothing while
+    // closed.
+    void storeBeforeClose() override;
+
     // Data sources that show this dataset.
     void addDataSource(TDataSource* source);
     void removeDataSource(TDataSource* source);

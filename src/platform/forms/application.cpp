@@ -75,17 +75,24 @@ std::string executablePath() {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-// Closing the main window ends the loop; the window stays until it is destroyed at exit.
+// Closing the main window ends the loop, once `mayClose` agrees; the window stays until it is
+// destroyed at exit.
 class CloseWatcher final : public QObject {
 public:
+    explicit CloseWatcher(std::function<bool()> mayClose) : mayClose_(std::move(mayClose)) {}
+
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Close) {
             event->ignore();
-            QCoreApplication::exit(0);
+            if (mayClose_())
+                QCoreApplication::exit(0);
             return true;
         }
         return false;
     }
+
+private:
+    std::function<bool()> mayClose_;
 };
 
 }  // namespace
@@ -158,7 +165,7 @@ void TApplication::run() {
         return;
     }
     QWidget* window = mainForm_->window();
-    closeWatcher_ = std::make_unique<CloseWatcher>();
+    closeWatcher_ = std::make_unique<CloseWatcher>([this] { return mayClose(); });
     window->installEventFilter(closeWatcher_.get());
     switch (showCommand_) {
         case SW_SHOWMAXIMIZED:
@@ -177,12 +184,40 @@ void TApplication::run() {
 
 void TApplication::requestClose() {
     if (closeWatcher_ && mainForm_) {
+        forcedClose_ = true;
         mainForm_->window()->close();
+        forcedClose_ = false;
         return;
     }
     // Not running yet: a box that is up at start-up ends, and the loop will not start.
     closeRequested_ = true;
     QCoreApplication::exit(0);
+}
+
+// What the person changed is stored first, as leaving it would store it. When that fails, a
+// close the person asked for shows why and keeps the window, so the value can be mended or
+// dropped; a close from outside (the session ends, a signal) cannot wait for anyone: the
+// failure goes to the error output and the program ends.
+bool TApplication::mayClose() {
+    try {
+        if (mainForm_)
+            mainForm_->closeQuery();
+        return true;
+    } catch (...) {
+        if (!forcedClose_) {
+            handleException(std::current_exception());
+            return false;
+        }
+        try {
+            throw;
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "%s: not stored: %s\n", title_.c_str(),
+                         withClosingPeriod(e.message()).c_str());
+        } catch (...) {
+            std::fprintf(stderr, "%s: not stored\n", title_.c_str());
+        }
+        return true;
+    }
 }
 
 void TApplication::destroyWindows() {

@@ -96,6 +96,8 @@ private:
     void loadForm(TForm* form);
     void messageBox(const std::string& text, const std::string& caption, unsigned flags);
     void destroyWindows();
+    // Asked when the main window is about to close; false keeps it open.
+    bool mayClose();
 
     // Qt keeps referring to the arguments it was given, so they live as long as it does.
     std::string programName_;
@@ -110,6 +112,7 @@ private:
     std::function<bool()> initProc_;
     bool runtimeReady_ = false;
     bool closeRequested_ = false;
+    bool forcedClose_ = false;  // the close under way comes from outside: it cannot be refused
     int showCommand_ = SW_SHOWDEFAULT;
     MessageBoxHook messageBoxHook_;
 };

@@ -48,6 +48,11 @@ TForm::~TForm() {
         c->detachFromForm();
 }
 
+void TForm::closeQuery() {
+    for (std::size_t i = 0; i < componentCount(); ++i)
+        component(i)->storeBeforeClose();
+}
+
 QWidget* TForm::window() const {
     return window_.get();
 }

@@ -41,6 +41,10 @@ public:
 
     virtual const char* className() const = 0;
 
+    // Before the window closes: every component stores what the person changed and did not
+    // store yet, in creation order. A failure is thrown; the window must then stay open.
+    void closeQuery();
+
     QWidget* window() const;
     // The widget that holds the controls; it scrolls when the window is smaller than they need.
     QWidget* clientArea() const;

@@ -35,8 +35,7 @@ public:
 
     // Takes ownership of a component made with this one as owner; returns it.
     template <class T>
-    T* adopt(std::unique_ptr<T> c)
-    {
+    T* adopt(std::unique_ptr<T> c) {
         T* raw = c.get();
         components_.push_back(std::move(c));
         return raw;
@@ -57,6 +56,9 @@ public:
     virtual bool setReference(std::string_view name, TComponent* target);
     // The completion step, run once the whole definition has been read and references resolved.
     virtual void loaded();
+    // Its window is about to close: a change the person made that is not stored yet is stored
+    // now, as leaving it would store it. A failure is thrown, and the window stays.
+    virtual void storeBeforeClose() {}
 
 protected:
     // The class's stored properties: its own table, chained to its base class's table.
@@ -76,4 +78,3 @@ private:
 };
 
 }  // namespace tf
-
