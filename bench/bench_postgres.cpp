@@ -1,7 +1,7 @@
 // A table on a PostgreSQL server: opening a million rows through the query against a raw libpq
 // loop that reads every value, and storing an edit through the recordset against a raw
-// prepared UPDATE. Needs a server: run it through tests/pg/with_server.sh, which starts one and
-// names it in TF_PG_CONNINFO.
+// prepared UPDATE, and adding and deleting rows against raw prepared INSERTs and DELETEs. Needs a
+// server: run it through tests/pg/with_server.sh, which starts one and names it in TF_PG_CONNINFO.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -119,9 +119,42 @@ void BM_OpenAgainstRawLoop(benchmark::State& state) {
                 median(open) / median(raw));
 }
 
-// A store as a post makes it (the changed column checked against what was read, in one
-// transaction, the stored row read back into the snapshot) against a raw prepared UPDATE of
-// another row of the same table, taking turns.
+// The p-th fraction's value (0.99: the 99th percentile).
+double percentile(std::vector<double> v, double p) {
+    const auto at = static_cast<std::ptrdiff_t>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + at, v.end());
+    return v[static_cast<std::size_t>(at)];
+}
+
+PGresult* execRaw(PGconn* conn, const char* name, std::vector<std::string> params) {
+    std::vector<const char*> values;
+    for (const std::string& p : params)
+        values.push_back(p.c_str());
+    PGresult* r = PQexecPrepared(conn, name, static_cast<int>(values.size()), values.data(),
+                                 nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(conn));
+        std::exit(1);
+    }
+    return r;
+}
+
+// Medians and 99th percentiles of one kind of change against its raw statement.
+void report(benchmark::State& state, const char* what, const std::vector<double>& raw,
+            const std::vector<double>& ours) {
+    const double p50 = median(ours) / median(raw);
+    const double p99 = percentile(ours, 0.99) / percentile(raw, 0.99);
+    state.counters[std::string(what) + "_raw_p50_us"] = median(raw) * 1e6;
+    state.counters[std::string(what) + "_p50_us"] = median(ours) * 1e6;
+    state.counters[std::string(what) + "_p50_ratio"] = p50;
+    state.counters[std::string(what) + "_p99_ratio"] = p99;
+    std::printf("%s / raw, %zu turns: p50 %.3f (goal <= 1.1), p99 %.3f (goal <= 1.5)\n", what,
+                raw.size(), p50, p99);
+}
+
+// A store as a post makes it (the changed column checked against what was read, the stored row
+// read back into the snapshot) against a raw prepared UPDATE of another row of the same table,
+// taking turns.
 void BM_StoreAgainstRawUpdate(benchmark::State& state) {
     ensureTable();
     PGconn* conn = connect();
@@ -135,27 +168,61 @@ void BM_StoreAgainstRawUpdate(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const std::string name = std::to_string(i++ % 2);
-        raw.push_back(secondsOf([&] {
-            const char* values[] = {name.c_str(), "500001"};
-            PGresult* r = PQexecPrepared(conn, "upd", 2, values, nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_COMMAND_OK)
-                std::exit(1);
-            PQclear(r);
-        }));
+        raw.push_back(secondsOf([&] { PQclear(execRaw(conn, "upd", {name, "500001"})); }));
         store.push_back(secondsOf([&] {
             rs->store({tf::ado::RowChange::Kind::Edit, 0, {{1, tf::DbValue::ofText(name)}}});
         }));
     }
     PQfinish(conn);
-    state.counters["raw_p50_us"] = median(raw) * 1e6;
-    state.counters["store_p50_us"] = median(store) * 1e6;
-    state.counters["ratio"] = median(store) / median(raw);
-    std::printf("store / raw UPDATE, p50 of %zu turns: %.3f (goal <= 1.1)\n", raw.size(),
-                median(store) / median(raw));
+    report(state, "store", raw, store);
+}
+
+// Adding rows through the recordset against a raw prepared INSERT, then deleting them again
+// (every column checked against what was read) against a raw prepared DELETE, taking turns.
+void BM_InsertAndDeleteAgainstRaw(benchmark::State& state) {
+    PGconn* conn = connect();
+    exec(conn,
+         "SET client_min_messages = warning; DROP TABLE IF EXISTS bench_rows;"
+         "CREATE TABLE bench_rows (id int PRIMARY KEY, name varchar(40), qty int)");
+    PQclear(PQprepare(conn, "ins", "INSERT INTO bench_rows (id, name, qty) VALUES ($1, $2, $3)", 3,
+                      nullptr));
+    PQclear(PQprepare(conn, "del", "DELETE FROM bench_rows WHERE id = $1", 1, nullptr));
+    tf::ado::Command command;
+    command.setActiveConnection("Provider=PostgreSQL;Data Source=" + conninfo());
+    command.setCommandText(u"select * from bench_rows");
+    auto rs = command.openRecordset();
+    std::vector<double> rawInsert;
+    std::vector<double> insert;
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const std::string name = "item number " + std::to_string(n);
+        rawInsert.push_back(secondsOf([&] {
+            PQclear(execRaw(conn, "ins", {std::to_string(-n), name, "7"}));
+        }));
+        insert.push_back(secondsOf([&] {
+            rs->store({tf::ado::RowChange::Kind::Insert,
+                       rs->recordCount(),
+                       {{0, tf::DbValue::ofInteger(n)},
+                        {1, tf::DbValue::ofText(name)},
+                        {2, tf::DbValue::ofInteger(7)}}});
+        }));
+    }
+    std::vector<double> rawDelete;
+    std::vector<double> remove;
+    for (int i = 1; i <= n; ++i) {
+        rawDelete.push_back(
+            secondsOf([&] { PQclear(execRaw(conn, "del", {std::to_string(-i)})); }));
+        remove.push_back(secondsOf([&] { rs->remove(0); }));
+    }
+    PQfinish(conn);
+    report(state, "insert", rawInsert, insert);
+    report(state, "delete", rawDelete, remove);
 }
 
 BENCHMARK(BM_OpenAgainstRawLoop)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_StoreAgainstRawUpdate)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_InsertAndDeleteAgainstRaw)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 

@@ -100,21 +100,69 @@ TEST_F(PgWrite, EachStoreReachesTheServerAndReadsTheStoredRowBack) {
     EXPECT_EQ(rs->value(3, 3).integer, 7);
 }
 
-// Nothing of a store is seen by others before its commit, and a rollback leaves nothing.
-TEST_F(PgWrite, AStoreIsOneTransaction) {
-    auto session = std::make_shared<pg::Session>(conninfo());
-    pg::StatementShape shape = pg::analyseStatement(*session, "select * from t");
-    ASSERT_TRUE(shape.target);
-    pg::TableWriter writer(session, std::move(*shape.target));
-    writer.begin();
-    writer.insert({{1, DbValue::ofText("rolled back")}});
-    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
-    writer.rollback();
-    writer.begin();
-    writer.insert({{1, DbValue::ofText("kept")}});
-    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
-    writer.commit();
-    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7,5/kept/7");
+// A store is one statement on its own: the first store after a lost connection is as safe as
+// any other. It refuses a row that another session changed, and a store that fails on the
+// server leaves nothing, not even what a trigger did before the failure.
+TEST_F(PgWrite, EveryStoreAfterAReconnectIsAsSafeAsBefore) {
+    admin->exec(R"sql(
+CREATE TABLE log (what text);
+CREATE FUNCTION refuse_bad() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN
+    INSERT INTO log VALUES (TG_OP);
+    IF NEW.cf = 'bad' THEN RAISE EXCEPTION 'bad value'; END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER checked AFTER INSERT OR UPDATE ON t FOR EACH ROW EXECUTE FUNCTION refuse_bad();
+)sql");
+    auto rs = open("select * from t", "application_name=again");
+    // Every row version and what the trigger logged.
+    const std::string stored =
+        "SELECT string_agg(ctid || ' ' || xmin || ' ' || t::text, ',' ORDER BY id) || "
+        "(SELECT ' log ' || count(*) FROM log) FROM t";
+    struct Case {
+        const char* name;
+        const char* otherSession;  // what another session does first
+        std::function<void()> store;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"changed elsewhere", "UPDATE t SET ab = 'theirs' WHERE id = 1",
+         [&] {
+             rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
+         },
+         std::string(kChanged) + "stored"},
+        {"deleted elsewhere", "UPDATE t SET n = 8 WHERE id = 2", [&] { rs->remove(1); },
+         std::string(kChanged) + "deleted"},
+        {"trigger fails an update", "",
+         [&] {
+             rs->store(edit(2, {{2, DbValue::ofText("bad")}}));
+         },
+         "bad value"},
+        {"trigger fails an insert", "",
+         [&] {
+             rs->store(addAt(3, {{2, DbValue::ofText("bad")}}));
+         },
+         "bad value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        admin->exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE application_name = 'again'");
+        EXPECT_EQ(failureOf([&] {
+                      rs->store(edit(2, {{1, DbValue::ofText("lost")}}));
+                  }).rfind("The connection to the database server was lost: ", 0),
+                  0u);
+        if (*c.otherSession)
+            admin->exec(c.otherSession);
+        const std::string before = admin->text(stored);
+        EXPECT_EQ(failureOf(c.store), c.message);
+        EXPECT_EQ(admin->text(stored), before);
+    }
+    EXPECT_EQ(rs->recordCount(), 3u);
+    EXPECT_EQ(text(rs->value(0, 1)), "a");  // the snapshot keeps what was read
+    rs->store(edit(2, {{2, DbValue::ofText("good")}}));
+    EXPECT_EQ(rows(), "1/theirs/x/7,2/b/y/8,3/c/good/7");
+    EXPECT_EQ(admin->text("SELECT count(*) FROM log"), "3");  // two of the other session's
 }
 
 // Two sessions on one row: the other's change is never overwritten, with the same words as for

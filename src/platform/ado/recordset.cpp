@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "platform/ado/sql_names.h"
 #include "platform/system/exception.h"
 
 namespace tf::ado {
@@ -77,6 +78,20 @@ std::vector<DbValueView> Recordset::rowAt(std::size_t record) const {
 }
 
 std::size_t Recordset::store(const RowChange& change) {
+    const bool edit = change.kind == RowChange::Kind::Edit;
+    try {
+        const std::size_t stored = storeOnce(change);
+        if (edit)
+            latest_.erase(order_[stored]);  // what was learned before is older than this
+        return stored;
+    } catch (const ERowChangedElsewhere&) {
+        if (edit)
+            learnLatest(change.record);
+        throw;
+    }
+}
+
+std::size_t Recordset::storeOnce(const RowChange& change) {
     requireWriter();
     const bool isNew = change.kind == RowChange::Kind::Insert;
     requireRecord(change.record, order_.size() + (isNew ? 1 : 0));
@@ -110,6 +125,18 @@ std::size_t Recordset::store(const RowChange& change) {
         }
     } newSlot{rows_, isNew};
 
+    // A writer may commit as its statement runs: room for the row as it will most likely come
+    // back is made before, so that taking it into the snapshot does not fail afterwards.
+    std::size_t expected = 0;
+    for (const ColumnChange& c : change.changes)
+        if (c.second.kind == StorageClass::Text || c.second.kind == StorageClass::Blob)
+            expected += RowStore::bytesFor(c.second.bytes.size());
+    for (std::size_t c = 0; !isNew && c < columns_.size(); ++c)
+        if (DbValueView v = value(change.record, c);
+            v.kind == StorageClass::Text || v.kind == StorageClass::Blob)
+            expected += RowStore::bytesFor(v.bytes.size());
+    rows_.reserveBytes(expected);
+
     WriteTransaction transaction(*writer_);
     std::vector<DbValue> stored = isNew ? writer_->insert(change.changes)
                                         : writer_->update(rowAt(change.record), change.changes);
@@ -130,10 +157,47 @@ std::size_t Recordset::store(const RowChange& change) {
 void Recordset::remove(std::size_t record) {
     requireWriter();
     requireRecord(record, order_.size());
-    WriteTransaction transaction(*writer_);
-    writer_->remove(rowAt(record));
-    transaction.commit();
+    try {
+        WriteTransaction transaction(*writer_);
+        writer_->remove(rowAt(record));
+        transaction.commit();
+    } catch (const ERowChangedElsewhere&) {
+        learnLatest(record);
+        throw;
+    }
+    latest_.erase(order_[record]);
     order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(record));
+}
+
+// After the refusal's transaction is over. What cannot be read now is simply not learned: the
+// refusal the person sees is the one that counts.
+void Recordset::learnLatest(std::size_t record) noexcept {
+    try {
+        if (record >= order_.size())
+            return;
+        const std::uint32_t slot = order_[record];
+        latest_[slot] = writer_->reread(rowAt(record));
+    } catch (const std::exception&) {
+    }
+}
+
+Recordset::CatchUp Recordset::catchUp(std::size_t record) {
+    requireRecord(record, order_.size());
+    const auto it = latest_.find(order_[record]);
+    if (it == latest_.end())
+        return CatchUp::Nothing;
+    std::optional<std::vector<DbValue>> latest = std::move(it->second);
+    latest_.erase(it);
+    if (!latest) {
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(record));
+        return CatchUp::Gone;
+    }
+    if (latest->size() != columns_.size())
+        return CatchUp::Nothing;
+    rows_.reserveBytes(bytesOf(*latest));
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        rows_.set(order_[record], c, (*latest)[c].view());
+    return CatchUp::Changed;
 }
 
 }  // namespace tf::ado

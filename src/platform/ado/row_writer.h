@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,8 @@ public:
     virtual ~RowWriter() = default;
 
     // One transaction around one store or delete; nothing reaches the database for others
-    // before commit() returns.
+    // before commit() returns, unless the store is one statement that the database commits
+    // by itself as it runs.
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
@@ -49,6 +51,10 @@ public:
     // Deletes the row read as `read`, provided that it still holds what was read. Touches
     // exactly one row or fails.
     virtual void remove(const std::vector<DbValueView>& read) = 0;
+
+    // The row read as `read`, found by its key alone, as the table holds it now (every column);
+    // none when no row has that key any more. Outside begin() and commit(): it changes nothing.
+    virtual std::optional<std::vector<DbValue>> reread(const std::vector<DbValueView>& read) = 0;
 };
 
 }  // namespace tf::ado

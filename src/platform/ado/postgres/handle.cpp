@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "password_file.h"
 #include "platform/system/error_text.h"
 #include "platform/system/exception.h"
 
@@ -26,11 +27,11 @@ std::string oneLine(std::string_view text) {
     return out;
 }
 
-[[noreturn]] void fail(const std::string& text) {
+}  // namespace
+
+void providerFailure(const std::string& text) {
     throw EOleException(oleErrorText(text, kProviderFailure), kProviderFailure);
 }
-
-}  // namespace
 
 Result check(PGresult* raw, PGconn* conn) {
     Result result(raw);
@@ -41,12 +42,21 @@ Result check(PGresult* raw, PGconn* conn) {
         result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     std::string text = primary ? primary : oneLine(PQerrorMessage(conn));
     if (PQstatus(conn) == CONNECTION_BAD)
-        fail("The connection to the database server was lost: " + text);
-    fail(text);
+        providerFailure("The connection to the database server was lost: " + text);
+    providerFailure(text);
 }
 
-void connectFailed(PGconn* conn) {
-    fail(conn ? oneLine(PQerrorMessage(conn)) : std::string("out of memory"));
+void connectFailed(PGconn* conn, const std::vector<std::string>& notices) {
+    if (!conn)
+        providerFailure("out of memory");
+    std::string text = oneLine(PQerrorMessage(conn));
+    for (const std::string& notice : notices)
+        text += "; " + oneLine(notice);
+    // libpq writes why it passed over the password file to standard error, which nobody sees.
+    if (PQconnectionNeedsPassword(conn))
+        if (std::optional<std::string> problem = passwordFileProblem(conn))
+            text += "; " + *problem;
+    providerFailure(text);
 }
 
 }  // namespace tf::ado::postgres

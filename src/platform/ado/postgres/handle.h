@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <libpq-fe.h>
 
@@ -33,7 +34,11 @@ using Result = std::unique_ptr<PGresult, ClearResult>;
 // lost.
 Result check(PGresult* result, PGconn* conn);
 
-// Throws for a connection attempt that failed, with libpq's text on one line.
-[[noreturn]] void connectFailed(PGconn* conn);
+// Throws for a connection attempt that failed, with libpq's text and what was said while
+// connecting (`notices`) on one line, and why no password was found when that is the reason.
+[[noreturn]] void connectFailed(PGconn* conn, const std::vector<std::string>& notices);
+
+// Throws an EOleException with `text`, as for every refusal here.
+[[noreturn]] void providerFailure(const std::string& text);
 
 }  // namespace tf::ado::postgres

@@ -1,7 +1,11 @@
 #include "session.h"
 
 #include <array>
+#include <charconv>
+#include <string_view>
 #include <utility>
+
+#include "socket_wait.h"
 
 namespace tf::ado::postgres {
 namespace {
@@ -25,21 +29,92 @@ struct ParamArrays {
     }
 };
 
+// The connection's own connect_timeout in seconds, as libpq reads it (below 2 counts as 2).
+std::chrono::seconds connectTimeoutOf(PGconn* c) {
+    int seconds = 0;
+    PQconninfoOption* options = PQconninfo(c);
+    for (PQconninfoOption* o = options; o && o->keyword; ++o)
+        if (std::string_view(o->keyword) == "connect_timeout" && o->val) {
+            const std::string_view v(o->val);
+            std::from_chars(v.data(), v.data() + v.size(), seconds);
+        }
+    PQconninfoFree(options);
+    if (seconds <= 0)
+        std::from_chars(kConnectTimeout, kConnectTimeout + 2, seconds);
+    return std::chrono::seconds(std::max(seconds, 2));
+}
+
+[[noreturn]] void noAnswer(std::chrono::milliseconds timeout) {
+    providerFailure("The database server did not answer within " +
+                    std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()) +
+                    " seconds; the connection was closed");
+}
+
+// The first failure among `results` throws; otherwise the last result.
+Result firstFailureOrLast(std::vector<Result>& results, PGconn* c) {
+    if (results.empty())
+        check(nullptr, c);  // the connection broke on the way
+    for (Result& r : results)
+        r = check(r.release(), c);
+    return std::move(results.back());
+}
+
 }  // namespace
 
-Session::Session(const std::string& conninfo) {
+Session::Session(const std::string& conninfo, std::chrono::seconds answerTimeout)
+    : conninfo_(conninfo), answerTimeout_(answerTimeout) {
+    connect();
+}
+
+void Session::onNotice(void* self, const char* message) {
+    auto* session = static_cast<Session*>(self);
+    // Once connected, the server's notices would go to standard error; the program writes no
+    // log. While connecting they may be the only word on why it failed.
+    if (session->connecting_)
+        session->notices_.emplace_back(message);
+}
+
+void Session::connect() {
+    conn_.reset();
+    prepared_.clear();  // they lived in the old server session
+    notices_.clear();
     // Later entries win: the caller's string may set the timeout and the application name, but
     // the client encoding is always UTF-8, which is what the recordset layer holds text in.
     const std::array<const char*, 5> keywords{"connect_timeout", "fallback_application_name",
                                               "dbname", "client_encoding", nullptr};
-    const std::array<const char*, 5> values{kConnectTimeout, "tableform", conninfo.c_str(), "UTF8",
+    const std::array<const char*, 5> values{kConnectTimeout, "tableform", conninfo_.c_str(), "UTF8",
                                             nullptr};
-    conn_.reset(PQconnectdbParams(keywords.data(), values.data(), 1));
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
-        connectFailed(conn_.get());
-    // The server's notices would go to standard error; the program writes no log.
-    PQsetNoticeProcessor(
-        conn_.get(), [](void*, const char*) {}, nullptr);
+    ConnectionHandle c(PQconnectStartParams(keywords.data(), values.data(), 1));
+    if (!c)
+        connectFailed(nullptr, {});
+    // Set before the first exchange, so that what the server says while connecting is kept.
+    PQsetNoticeProcessor(c.get(), &Session::onNotice, this);
+    connecting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{connecting_};
+
+    // libpq's blocking connect would honour connect_timeout only per host; the whole attempt is
+    // bounded here.
+    const auto timeout = connectTimeoutOf(c.get());
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (PQstatus(c.get()) != CONNECTION_BAD && state != PGRES_POLLING_OK &&
+           state != PGRES_POLLING_FAILED) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const SocketWait wait =
+            state == PGRES_POLLING_READING ? SocketWait::Read : SocketWait::Write;
+        if (!waitForSocket(PQsocket(c.get()), wait, left))
+            noAnswer(timeout);
+        state = PQconnectPoll(c.get());
+    }
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        connectFailed(c.get(), notices_);
+    // Sends never block: a server that stops reading cannot hold the program either.
+    PQsetnonblocking(c.get(), 1);
+    conn_ = std::move(c);
     applySettings();
 }
 
@@ -51,98 +126,140 @@ void Session::applySettings() {
         "SET extra_float_digits = 1; SET bytea_output = 'hex'; SET lc_monetary = 'C';"
         "SELECT set_config('lock_timeout', '" +
         std::string(kLockTimeout) + "', false) WHERE current_setting('lock_timeout') = '0'";
-    check(PQexec(conn_.get(), settings.c_str()), conn_.get());
+    exec(settings);
 }
 
 PGconn* Session::connection() {
-    if (PQstatus(conn_.get()) == CONNECTION_BAD) {
-        prepared_.clear();  // they lived in the old server session
-        beginPending_ = false;
-        PQreset(conn_.get());
-        if (PQstatus(conn_.get()) != CONNECTION_OK)
-            connectFailed(conn_.get());
-        applySettings();
-    }
+    if (!conn_ || PQstatus(conn_.get()) == CONNECTION_BAD)
+        connect();
     return conn_.get();
 }
 
+void Session::abandon() {
+    // Closing the socket also tells a server that is only slow to stop the statement, as soon
+    // as it looks; the next call connects again.
+    conn_.reset();
+    prepared_.clear();
+    noAnswer(answerTimeout_);
+}
+
+void Session::flush(PGconn* c) {
+    for (;;) {
+        const int left = PQflush(c);
+        if (left <= 0)
+            return;  // sent, or broken: the results say which
+        if (!waitForSocket(PQsocket(c), SocketWait::ReadOrWrite, answerTimeout_))
+            abandon();
+        if (!PQconsumeInput(c))
+            return;
+    }
+}
+
+Result Session::nextResult(PGconn* c) {
+    while (PQisBusy(c)) {
+        if (!waitForSocket(PQsocket(c), SocketWait::Read, answerTimeout_))
+            abandon();
+        if (!PQconsumeInput(c))
+            break;  // broken: PQgetResult reports it
+    }
+    return Result(PQgetResult(c));
+}
+
+std::vector<Result> Session::resultsUntilIdle(PGconn* c) {
+    flush(c);
+    std::vector<Result> results;
+    while (Result r = nextResult(c))
+        results.push_back(std::move(r));
+    return results;
+}
+
+std::vector<Result> Session::resultsUntilSync(PGconn* c) {
+    flush(c);
+    std::vector<Result> results;
+    // Between two commands of a pipeline libpq reports "no result" once; more in a row only
+    // when the connection broke.
+    int emptyInARow = 0;
+    while (emptyInARow < 2) {
+        Result r = nextResult(c);
+        if (!r) {
+            ++emptyInARow;
+            if (PQstatus(c) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        emptyInARow = 0;
+        if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+            break;
+        results.push_back(std::move(r));
+    }
+    return results;
+}
+
 void Session::rollbackIfOpen() noexcept {
-    beginPending_ = false;
-    if (PQstatus(conn_.get()) == CONNECTION_OK && PQtransactionStatus(conn_.get()) != PQTRANS_IDLE)
-        PQclear(PQexec(conn_.get(), "ROLLBACK"));
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK ||
+        PQtransactionStatus(conn_.get()) != PQTRANS_INTRANS)
+        return;
+    try {
+        exec("ROLLBACK");
+    } catch (...) {
+        // The connection is given up then; a transaction dies with it.
+    }
 }
 
 Result Session::exec(const std::string& sql) {
     PGconn* c = connection();
-    return check(PQexec(c, sql.c_str()), c);
+    if (!PQsendQuery(c, sql.c_str()))
+        check(nullptr, c);
+    std::vector<Result> results = resultsUntilIdle(c);
+    return firstFailureOrLast(results, c);
 }
 
 Result Session::exec(const std::string& sql, const Params& params) {
     PGconn* c = connection();
     ParamArrays a(params);
-    return check(
-        PQexecParams(c, sql.c_str(), static_cast<int>(params.values.size()), params.types.data(),
-                     a.values.data(), a.lengths.data(), params.binary.data(), 0),
-        c);
+    if (!PQsendQueryParams(c, sql.c_str(), static_cast<int>(params.values.size()),
+                           params.types.data(), a.values.data(), a.lengths.data(),
+                           params.binary.data(), 0))
+        check(nullptr, c);
+    std::vector<Result> results = resultsUntilIdle(c);
+    return firstFailureOrLast(results, c);
 }
 
 Result Session::execPrepared(const std::string& sql, const Params& params) {
     PGconn* c = connection();
-    const bool withBegin = std::exchange(beginPending_, false);
     auto it = prepared_.find(sql);
     const bool known = it != prepared_.end();
     std::string name = known ? it->second : "tf_" + std::to_string(++preparedCount_);
     if (!known && prepared_.size() >= kMaxPrepared) {
         // Each set of changed columns is a statement of its own; a long session with very many
         // such sets starts over rather than keeping them all.
-        check(PQexec(c, "DEALLOCATE ALL"), c);
+        exec("DEALLOCATE ALL");
         prepared_.clear();
     }
     const int n = static_cast<int>(params.values.size());
     ParamArrays a(params);
 
-    // The transaction's BEGIN, the statement's preparation when it is new, and the statement
-    // itself travel together: one round trip to the server.
     std::vector<Result> results;
-    int queued = 0;
-    if (PQenterPipelineMode(c) == 1) {
-        if (withBegin && PQsendQueryParams(c, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0))
-            ++queued;
-        if (!known && PQsendPrepare(c, name.c_str(), sql.c_str(), n, params.types.data()))
-            ++queued;
-        if (PQsendQueryPrepared(c, name.c_str(), n, a.values.data(), a.lengths.data(),
-                                params.binary.data(), 0))
-            ++queued;
-        if (PQpipelineSync(c) == 1) {
-            for (int i = 0; i < queued && PQstatus(c) == CONNECTION_OK; ++i) {
-                Result r(PQgetResult(c));
-                if (!r)
-                    break;
-                results.push_back(std::move(r));
-                PQclear(PQgetResult(c));  // the end of this command's results
-            }
-            if (PQstatus(c) == CONNECTION_OK)
-                PQclear(PQgetResult(c));  // the sync
-        }
+    if (known) {
+        if (!PQsendQueryPrepared(c, name.c_str(), n, a.values.data(), a.lengths.data(),
+                                 params.binary.data(), 0))
+            check(nullptr, c);
+        results = resultsUntilIdle(c);
+    } else {
+        // The statement's preparation and its first run travel together: one round trip.
+        if (PQenterPipelineMode(c) != 1 ||
+            !PQsendPrepare(c, name.c_str(), sql.c_str(), n, params.types.data()) ||
+            !PQsendQueryPrepared(c, name.c_str(), n, a.values.data(), a.lengths.data(),
+                                 params.binary.data(), 0) ||
+            PQpipelineSync(c) != 1)
+            check(nullptr, c);
+        results = resultsUntilSync(c);
         PQexitPipelineMode(c);
     }
-    const int expected = (withBegin ? 1 : 0) + (known ? 0 : 1) + 1;
-    if (static_cast<int>(results.size()) != expected)
-        check(nullptr, c);  // the connection broke on the way
-    for (Result& r : results)
-        r = check(r.release(), c);
+    Result r = firstFailureOrLast(results, c);
     if (!known)
         prepared_.emplace(sql, std::move(name));
-    return std::move(results.back());
-}
-
-void Session::beginWithNextStatement() {
-    beginPending_ = true;
-}
-
-void Session::commit() {
-    if (!std::exchange(beginPending_, false))
-        exec("COMMIT");
+    return r;
 }
 
 }  // namespace tf::ado::postgres

@@ -16,13 +16,12 @@ TableWriter::TableWriter(std::shared_ptr<Session> session, TableTarget target)
     }
 }
 
-void TableWriter::begin() {
-    session_->beginWithNextStatement();
-}
+// Each store is one statement, which the server runs as a transaction of its own: a second
+// round trip for BEGIN or COMMIT would add nothing but time. The statement finds its row by
+// the key, so it can touch no other.
+void TableWriter::begin() {}
 
-void TableWriter::commit() {
-    session_->commit();
-}
+void TableWriter::commit() {}
 
 void TableWriter::rollback() noexcept {
     session_->rollbackIfOpen();
@@ -105,6 +104,21 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
         session_->execPrepared("DELETE FROM ONLY " + target_.table + " WHERE " + cond, params);
     if (std::strcmp(PQcmdTuples(r.get()), "1") != 0)
         rowChangedElsewhere("deleted");
+}
+
+std::optional<std::vector<DbValue>> TableWriter::reread(const std::vector<DbValueView>& read) {
+    Params params;
+    std::string cond;
+    for (std::size_t c : target_.key)
+        cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
+    // The same columns a store returns, in a SELECT of its own.
+    Result r = session_->execPrepared(
+        "SELECT " + returning_.substr(std::strlen(" RETURNING ")) + " FROM ONLY " + target_.table +
+            " WHERE " + cond,
+        params);
+    if (PQntuples(r.get()) != 1)
+        return std::nullopt;
+    return readReturned(r);
 }
 
 }  // namespace tf::ado::postgres

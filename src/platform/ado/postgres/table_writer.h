@@ -1,7 +1,7 @@
 #pragma once
 // Stores, adds and deletes single rows of one table on the server, each in one statement with
-// every value bound and the row read back, inside the transaction that begin() opens. An update
-// or delete also requires the values that were read to be still there, and touches exactly one
+// every value bound and the row read back, committed by the server as it runs. An update or
+// delete also requires the values that were read to be still there, and touches exactly one
 // row.
 
 #include <memory>
@@ -24,6 +24,7 @@ public:
     std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
+    std::optional<std::vector<DbValue>> reread(const std::vector<DbValueView>& read) override;
 
 private:
     // Adds `value` as the next parameter for column `column`; returns its placeholder.
