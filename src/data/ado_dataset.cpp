@@ -78,4 +78,18 @@ void TCustomADODataSet::internalDelete(std::size_t record) {
     recordsetStep([&] { recordset_->remove(record); });
 }
 
+auto TCustomADODataSet::internalCatchUp(std::size_t record) -> CatchUp {
+    return recordsetStep([&] {
+        switch (recordset_->catchUp(record)) {
+            case ado::Recordset::CatchUp::Changed:
+                return CatchUp::Changed;
+            case ado::Recordset::CatchUp::Gone:
+                return CatchUp::Gone;
+            case ado::Recordset::CatchUp::Nothing:
+                break;
+        }
+        return CatchUp::Nothing;
+    });
+}
+
 }  // namespace tf

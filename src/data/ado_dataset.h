@@ -37,6 +37,7 @@ protected:
     bool internalCanModify() const override;
     std::size_t internalPost(const PendingRecord& record) override;
     void internalDelete(std::size_t record) override;
+    CatchUp internalCatchUp(std::size_t record) override;
 
 private:
     template <typename Step>

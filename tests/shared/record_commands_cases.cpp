@@ -143,21 +143,27 @@ TEST_P(RecordCommands, RefusedStoreKeepsEveryValuePendingAndCancelSendsNothing) 
 }
 
 // Another program changed or deleted the row since it was read: nothing of ours is written,
-// theirs survives, and our values stay pending.
-TEST_P(RecordCommands, AnotherProgramsChangeIsNeverOverwritten) {
+// theirs survives, and our values stay pending, refused again on a second try. The row is read
+// again meanwhile: once nothing pending rests on it (Esc, or at once for a refused delete) it
+// shows as it is now, or leaves when it was deleted, and the next change starts from there.
+TEST_P(RecordCommands, AnotherProgramsChangeIsNeverOverwrittenAndCanBeResolved) {
     struct Case {
         const char* theirs;
         bool deleteIt;
         const char* message;
         const char* rowsAfter;
+        const char* shownThen;  // the second record's "ab:cf" once it caught up; "" when gone
+        const char* rowsResolved;
     };
     const Case cases[] = {
         {R"(UPDATE "資料表1" SET ab = 'theirs' WHERE id = 2)", false, kChangedMeanwhileStored,
-         "1:a1:c1,2:theirs:c2"},
-        {R"(DELETE FROM "資料表1" WHERE id = 2)", false, kChangedMeanwhileStored, "1:a1:c1"},
+         "1:a1:c1,2:theirs:c2", "theirs:c2", "1:a1:c1,2:theirs:mine"},
+        {R"(DELETE FROM "資料表1" WHERE id = 2)", false, kChangedMeanwhileStored, "1:a1:c1", "",
+         "1:a1:c1"},
         {R"(UPDATE "資料表1" SET cf = 'theirs' WHERE id = 2)", true, kChangedMeanwhileDeleted,
-         "1:a1:c1,2:a2:theirs"},
-        {R"(DELETE FROM "資料表1" WHERE id = 2)", true, kChangedMeanwhileDeleted, "1:a1:c1"},
+         "1:a1:c1,2:a2:theirs", "a2:theirs", "1:a1:c1"},
+        {R"(DELETE FROM "資料表1" WHERE id = 2)", true, kChangedMeanwhileDeleted, "1:a1:c1", "",
+         "1:a1:c1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.theirs);
@@ -170,11 +176,32 @@ TEST_P(RecordCommands, AnotherProgramsChangeIsNeverOverwritten) {
         engine().exec(c.theirs);
         EXPECT_EQ(failureOf([&] { c.deleteIt ? q->deleteRecord() : q->post(); }), c.message);
         EXPECT_EQ(engine().rows(), c.rowsAfter);
-        EXPECT_EQ(q->state(), c.deleteIt ? TDataSetState::dsBrowse : TDataSetState::dsEdit);
-        EXPECT_EQ(q->recordCount(), 2u);
         if (!c.deleteIt) {
+            EXPECT_EQ(q->state(), TDataSetState::dsEdit);
             EXPECT_EQ(shown(*q, "ab"), "mine");
+            EXPECT_EQ(shown(*q, "cf"), "c2");  // as read, while our values rest on it
+            EXPECT_EQ(failureOf([&] { q->post(); }), c.message);
+            EXPECT_EQ(engine().rows(), c.rowsAfter);
+            EXPECT_EQ(q->recordCount(), 2u);
+            q->cancel();
         }
+        EXPECT_EQ(q->state(), TDataSetState::dsBrowse);
+        if (*c.shownThen == 0) {
+            EXPECT_EQ(q->recordCount(), 1u);
+            EXPECT_EQ(q->recNo(), 0u);
+            EXPECT_EQ(shown(*q, "ab"), "a1");
+            continue;
+        }
+        EXPECT_EQ(q->recordCount(), 2u);
+        EXPECT_EQ(shown(*q, "ab") + ":" + shown(*q, "cf"), c.shownThen);
+        if (c.deleteIt) {
+            q->deleteRecord();
+        } else {
+            q->edit();
+            set(*q, "cf", "mine");
+            q->post();
+        }
+        EXPECT_EQ(engine().rows(), c.rowsResolved);
     }
     // A column we do not write may change meanwhile: both changes are kept.
     auto q = open();

@@ -4,7 +4,9 @@
 // over one row's changes in one call.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "row_writer.h"
@@ -40,8 +42,17 @@ public:
     // Deletes record `record` from the database and the snapshot; the rows after it move up.
     void remove(std::size_t record);
 
+    // A store or delete of a record that another program had changed or deleted is refused;
+    // the recordset then reads that one row again (it never runs the statement again) and keeps
+    // what it found aside, so that values read for a pending change stay as they were. The
+    // record takes it here, once nothing rests on the old values any more.
+    enum class CatchUp { Nothing, Changed, Gone };  // Gone: out of the snapshot, rows move up
+    CatchUp catchUp(std::size_t record);
+
 private:
     std::vector<DbValueView> rowAt(std::size_t record) const;
+    std::size_t storeOnce(const RowChange& change);
+    void learnLatest(std::size_t record) noexcept;
     void requireWriter() const;
     void requireRecord(std::size_t record, std::size_t end) const;
 
@@ -49,6 +60,8 @@ private:
     RowStore rows_;
     std::vector<std::uint32_t> order_;  // visible record -> storage slot
     std::unique_ptr<RowWriter> writer_;
+    // Rows read again after a refusal, by storage slot: their values now, or none when gone.
+    std::map<std::uint32_t, std::optional<std::vector<DbValue>>> latest_;
 };
 
 }  // namespace tf::ado

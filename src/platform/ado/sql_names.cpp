@@ -16,10 +16,11 @@ std::string quoteIdentifier(std::string_view name) {
 }
 
 void rowChangedElsewhere(const char* what) {
-    throw EOleException(std::string("The row was changed or deleted by another program after it "
-                                    "was read; nothing was ") +
-                            what,
-                        kRowNotStoredCode);
+    throw ERowChangedElsewhere(
+        std::string("The row was changed or deleted by another program after it "
+                    "was read; nothing was ") +
+            what,
+        kRowNotStoredCode);
 }
 
 void newRowNotStored() {

@@ -191,9 +191,11 @@ void TDataSet::cancel() {
     internalCancel();
     const bool wasNew = pending_->kind == PendingRecord::Kind::Insert;
     const std::size_t shown = pending_->record;
+    const bool gone = !wasNew && internalCatchUp(shown) == CatchUp::Gone;
     backToBrowse();
-    // A dropped new record leaves; an edited one shows its stored values again.
-    notifyRows(wasNew ? RowsChange::Removed : RowsChange::Changed, shown);
+    // A dropped new record leaves, and so does a row deleted elsewhere; an edited one shows
+    // its stored values again, as the table holds them now if a refusal taught otherwise.
+    notifyRows(wasNew || gone ? RowsChange::Removed : RowsChange::Changed, shown);
     notify(DataEvent::StateChanged);
 }
 
@@ -207,7 +209,21 @@ void TDataSet::deleteRecord() {
         databaseError("Cannot perform this operation on an empty dataset");
     assert(recNo_ < internalRecordCount());
     const std::size_t deleted = recNo_;
-    internalDelete(deleted);
+    try {
+        internalDelete(deleted);
+    } catch (...) {
+        // Refused: the row shows as it is now, unless values pending rest on what was read.
+        if (state_ == TDataSetState::dsBrowse) {
+            if (const CatchUp now = internalCatchUp(deleted); now == CatchUp::Gone) {
+                backToBrowse();
+                notifyRows(RowsChange::Removed, deleted);
+                notify(DataEvent::StateChanged);
+            } else if (now == CatchUp::Changed) {
+                notifyRows(RowsChange::Changed, deleted);
+            }
+        }
+        throw;
+    }
     backToBrowse();
     notifyRows(RowsChange::Removed, deleted);
     notify(DataEvent::StateChanged);

@@ -19,6 +19,12 @@
 //   edit, insert     the store fails              post                unchanged, values kept
 //   edit, insert     cancel                       cancel              browse
 //   browse, edit     delete                       deleteRecord        browse, the row gone
+//   browse, edit     delete fails                 deleteRecord        unchanged
+//
+// A store or delete that another program's change refused leaves the record as it was read,
+// under the pending values; the subclass learns how the row is now. The record takes that on
+// when nothing pending rests on it: at cancel, or at once after a refused delete in browse. A
+// row deleted elsewhere then leaves, like a deleted one.
 //   insert           delete                       deleteRecord        browse, new record gone
 //   browse/edit/ins  move                         first, last, moveBy browse (after settle)
 //
@@ -117,6 +123,9 @@ protected:
     virtual std::size_t internalPost(const PendingRecord& record) = 0;
     virtual void internalCancel() {}
     virtual void internalDelete(std::size_t record) = 0;
+    // The stored record takes on what was learned of its row after a refusal, if anything.
+    enum class CatchUp { Nothing, Changed, Gone };  // Gone: the records after it move up
+    virtual CatchUp internalCatchUp(std::size_t) { return CatchUp::Nothing; }
 
     TField& addField(std::unique_ptr<TField> field, std::string name, bool readOnly);
     void destroyFields() { fields_.clear(); }

@@ -112,10 +112,9 @@ std::optional<std::vector<DbValue>> TableWriter::reread(const std::vector<DbValu
     for (std::size_t c : target_.key)
         cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
     // The same columns a store returns, in a SELECT of its own.
-    Result r = session_->execPrepared(
-        "SELECT " + returning_.substr(std::strlen(" RETURNING ")) + " FROM ONLY " + target_.table +
-            " WHERE " + cond,
-        params);
+    Result r = session_->execPrepared("SELECT " + returning_.substr(std::strlen(" RETURNING ")) +
+                                          " FROM ONLY " + target_.table + " WHERE " + cond,
+                                      params);
     if (PQntuples(r.get()) != 1)
         return std::nullopt;
     return readReturned(r);

@@ -147,4 +147,20 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
         notOneRow("deleted");
 }
 
+std::optional<std::vector<DbValue>> TableWriter::reread(const std::vector<DbValueView>& read) {
+    std::string cond;
+    for (std::size_t c : target_.key)
+        cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
+    Lease s = statement("SELECT " + returningList() + " FROM " + table_ + " WHERE " + cond);
+    int i = 1;
+    for (std::size_t c : target_.key)
+        bind(s.get(), i++, read[c]);
+    if (!step(s.get()))
+        return std::nullopt;
+    auto row = readStoredRow(s.get());
+    while (step(s.get())) {
+    }
+    return row;
+}
+
 }  // namespace tf::ado::sqlite

@@ -25,6 +25,7 @@ public:
     std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
+    std::optional<std::vector<DbValue>> reread(const std::vector<DbValueView>& read) override;
 
 private:
     // A prepared statement from the cache, reset and unbound again when the lease ends.
