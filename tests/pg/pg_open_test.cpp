@@ -294,6 +294,8 @@ TEST_F(PgOpen, ConnectingFailsWithAClearMessage) {
         {"Provider=PostgreSQL;Data Source=host=x port=1 password=secret", refused},
         {"Provider=PostgreSQL;Data Source=postgresql://tf:secret@x:1/db", refused},
         {"Provider=PostgreSQL;Data Source=host=x port=1;Password=secret", refused},
+        {"Provider=PostgreSQL;Command Timeout=0;Data Source=" + conninfo(),
+         "Command Timeout must be a whole number of seconds from 1 to 3600"},
         {"Provider=PostgreSQL;Data Source=nonsense",
          "missing \"=\" after \"nonsense\" in connection info string"},
     };

@@ -2,6 +2,8 @@
 // each reaches the server at once, touches exactly the row that was read, refuses to overwrite
 // what another session changed, waits a bounded time for another session's lock, and survives
 // a lost connection.
+#include <csignal>
+
 #include "data/field_list.h"
 #include "pg/pg_support.h"
 #include "platform/ado/command.h"
@@ -233,6 +235,32 @@ TEST_F(PgWrite, ALostConnectionIsReportedAndTheNextStoreReconnects) {
     EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
     rs->store(change);
     EXPECT_EQ(rows(), "1/mine/x/7,2/b/y/7,3/c/z/7");
+}
+
+// A server that stops answering (here its process for this session is stopped): the store
+// ends with a failure after the command timeout instead of freezing the program, the snapshot
+// keeps what was read, and the next store connects anew.
+TEST_F(PgWrite, AServerThatStopsAnsweringEndsTheStoreInBoundedTime) {
+    ado::Command command;
+    auto rs = pgtest::open(connectionString("application_name=stalled") + ";Command Timeout=1",
+                           "select * from t", command);
+    const pid_t backend = std::stoi(
+        admin->text("SELECT pid FROM pg_stat_activity WHERE application_name = 'stalled'"));
+    struct Stopped {
+        pid_t pid;
+        explicit Stopped(pid_t p) : pid(p) { ::kill(pid, SIGSTOP); }
+        ~Stopped() { ::kill(pid, SIGCONT); }
+    };
+    Stopped stopped(backend);
+    EXPECT_EQ(failureOf([&] {
+                  rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
+              }),
+              "The database server did not answer within 1 s; the connection was closed");
+    EXPECT_EQ(text(rs->value(0, 1)), "a");
+    // The silent session is given up: the next change goes through a new one.
+    rs->remove(2);
+    EXPECT_EQ(rs->recordCount(), 2u);
+    EXPECT_EQ(admin->text("SELECT count(*) FROM t WHERE id = 3"), "0");
 }
 
 // Every type's value read into its field and written back from it leaves the row as it was.

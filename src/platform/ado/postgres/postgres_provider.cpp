@@ -1,6 +1,8 @@
 #include "postgres_provider.h"
 
 #include <charconv>
+#include <chrono>
+#include <optional>
 
 #include "column_types.h"
 #include "platform/system/error_text.h"
@@ -41,6 +43,20 @@ void refusePassword(const ConnectionString& settings, const std::string& conninf
     PQconninfoFree(options);
     if (hasPassword)
         refuse(kText);
+}
+
+// How long the server may stay silent: the connection string's "Command Timeout" in whole
+// seconds, as the runtime's own property counts it.
+std::chrono::seconds answerTimeout(const ConnectionString& settings) {
+    const std::optional<std::string> text = settings.value("Command Timeout");
+    if (!text)
+        return kDefaultAnswerTimeout;
+    int seconds = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+    // No "0 for no limit": a server that stops answering must not hold the window for ever.
+    if (ec != std::errc() || end != text->data() + text->size() || seconds < 1 || seconds > 3600)
+        refuse("Command Timeout must be a whole number of seconds from 1 to 3600");
+    return std::chrono::seconds(seconds);
 }
 
 // Reads every row of a result into packed storage: the hot loop of opening a large table.
@@ -131,7 +147,8 @@ public:
         // An empty Data Source is libpq's own default: PGHOST, PGDATABASE, PGSERVICE and so on.
         std::string conninfo = settings.value("Data Source").value_or("");
         refusePassword(settings, conninfo);
-        return std::make_unique<PostgresConnection>(std::make_shared<Session>(conninfo));
+        return std::make_unique<PostgresConnection>(
+            std::make_shared<Session>(conninfo, answerTimeout(settings)));
     }
 };
 

@@ -47,7 +47,7 @@ std::chrono::seconds connectTimeoutOf(PGconn* c) {
 [[noreturn]] void noAnswer(std::chrono::milliseconds timeout) {
     providerFailure("The database server did not answer within " +
                     std::to_string(std::chrono::ceil<std::chrono::seconds>(timeout).count()) +
-                    " seconds; the connection was closed");
+                    " s; the connection was closed");
 }
 
 // The first failure among `results` throws; otherwise the last result.
