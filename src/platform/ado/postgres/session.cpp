@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "local_zone.h"
+#include "platform/system/exception.h"
 #include "socket_wait.h"
 
 namespace tf::ado::postgres {
@@ -127,6 +129,25 @@ void Session::applySettings() {
         "SELECT set_config('lock_timeout', '" +
         std::string(kLockTimeout) + "', false) WHERE current_setting('lock_timeout') = '0'";
     exec(settings);
+
+    // Server times in the person's own zone, read and typed alike; a zone that the connection
+    // string sets is kept. A name that the server's zone database lacks gives way to the
+    // offset now.
+    const char* kZone =
+        "SELECT set_config('TimeZone', $1, false) "
+        "WHERE (SELECT source FROM pg_settings WHERE name = 'TimeZone') <> 'client'";
+    const std::string zone = processTimeZone();
+    Params p;
+    p.add(zone);
+    try {
+        exec(kZone, p);
+    } catch (const EOleException&) {
+        if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+            throw;
+        Params offset;
+        offset.add(processFixedZone());
+        exec(kZone, offset);
+    }
 }
 
 PGconn* Session::connection() {
