@@ -1,6 +1,7 @@
 #include "ado_dataset.h"
 
 #include "field_list.h"
+#include "platform/system/busy_wait.h"
 #include "platform/system/exception.h"
 
 namespace tf {
@@ -61,6 +62,7 @@ std::size_t TCustomADODataSet::internalPost(const PendingRecord& record) {
     change.kind = record.kind == PendingRecord::Kind::Insert ? ado::RowChange::Kind::Insert
                                                              : ado::RowChange::Kind::Edit;
     change.record = record.record;
+    const BusyWait wait;  // a lock or a slow server may hold the store up
     return recordsetStep([&] {
         // Only what was assigned, in the order it was first assigned; a column that the
         // database computes or numbers itself is left to it.
@@ -75,6 +77,7 @@ std::size_t TCustomADODataSet::internalPost(const PendingRecord& record) {
 }
 
 void TCustomADODataSet::internalDelete(std::size_t record) {
+    const BusyWait wait;
     recordsetStep([&] { recordset_->remove(record); });
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system/busy_wait.h"
 #include "platform/system/exception.h"
 #include "shared/record_commands_cases.h"
 #include "support/failure_of.h"
@@ -53,7 +54,19 @@ TEST_F(RecordCommandsOnFile, WriteLockHeldElsewhereIsWaitedForReportedAndRetrySt
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     q->edit();
     set(*q, "ab", "mine");
+    // The wait is shown while it lasts: busy on before the store, off after it, once.
+    std::vector<bool> busy;
+    BusyWait::setIndicator([&](bool on) { busy.push_back(on); });
+    const struct Unset {
+        ~Unset() { BusyWait::setIndicator(nullptr); }
+    } unset;
     EXPECT_EQ(failureOf([&] { q->post(); }), "database is locked");
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    {
+        const BusyWait outer;  // a wait inside another shows no second time
+        const BusyWait inner;
+    }
+    EXPECT_EQ(busy, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(q->state(), TDataSetState::dsEdit);
     EXPECT_EQ(shown(*q, "ab"), "mine");
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QStyle>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "form.h"
 #include "message_box.h"
 #include "platform/system/application_title.h"
+#include "platform/system/busy_wait.h"
 #include "platform/system/codepage.h"
 #include "platform/system/error_text.h"
 #include "platform/system/escape.h"
@@ -121,12 +123,20 @@ TApplication::TApplication(const char* programName)
     g_instance = this;
     setEscapedFailureHandler([this](std::exception_ptr e) { handleException(std::move(e)); });
     terminationRequests_ = std::make_unique<TerminationRequests>([this] { requestClose(); });
+    // A store that waits (for a lock, for the server) shows the busy cursor meanwhile.
+    BusyWait::setIndicator([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 }
 
 TApplication::~TApplication() {
     // Windows first, while Qt is still there; then the application window; Qt last.
     destroyWindows();
     setEscapedFailureHandler(nullptr);
+    BusyWait::setIndicator(nullptr);
     g_instance = nullptr;
     terminationRequests_.reset();
     closeWatcher_.reset();
