@@ -341,8 +341,22 @@ TEST_F(PgOpen, PasswordComesFromTheEnvironmentOrThePasswordFile) {
             std::fputs("*:*:*:tf_pw:tf secret\n", f);
             std::fclose(f);
         }
-        ::chmod(file.c_str(), 0600);
         ::setenv("PGPASSFILE", file.c_str(), 1);
+        // libpq passes over a file that others may read, and says why only on standard error:
+        // the message says it too.
+        ::chmod(file.c_str(), 0644);
+        try {
+            openRecordset(connection, "select current_user");
+            ADD_FAILURE() << "opened";
+        } catch (const EOleException& e) {
+            EXPECT_NE(
+                e.message().find("fe_sendauth: no password supplied; password file \"" + file +
+                                 "\" has group or world access; permissions should be "
+                                 "u=rw (0600) or less"),
+                std::string::npos)
+                << e.message();
+        }
+        ::chmod(file.c_str(), 0600);
         auto rs = openRecordset(connection, "select current_user");
         ::unsetenv("PGPASSFILE");
         ASSERT_TRUE(rs);
