@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/datasource.h"
+#include "platform/db/field_display.h"
 #include "platform/system/exception.h"
 #include "support/failure_of.h"
 
@@ -258,6 +259,22 @@ TEST_P(RecordCommands, DeleteDropsANewRecordAndTakesAnEditedOneWithItsChanges) {
     EXPECT_EQ(engine().text("SELECT coalesce('''' || ab || '''', 'NULL') || "
                             R"(coalesce('''' || cf || '''', 'NULL') FROM "資料表1")"),
               "''NULL");
+}
+
+// A text column without a size gives a field without one, which the grid's editor then holds
+// whole; a text far longer than a line editor's usual limit goes in and comes back whole.
+TEST_P(RecordCommands, ALongTextIsStoredWhole) {
+    auto q = open(", notes TEXT");
+    TField& notes = q->fieldByName("notes");
+    EXPECT_EQ(notes.size(), 0);
+    EXPECT_TRUE(editableInCell(notes));
+    EXPECT_EQ(editorLimit(notes), 0);
+    const std::string text(70003, 'x');
+    q->edit();
+    notes.setText(text);
+    q->post();
+    EXPECT_EQ(engine().text(R"(SELECT length(notes) FROM "資料表1" WHERE id = 1)"), "70003");
+    EXPECT_EQ(notes.editText(), text);
 }
 
 // A view opens read-only; a query that could not open stays closed, with its failure shown
