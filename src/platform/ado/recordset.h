@@ -31,6 +31,9 @@ public:
 
     const std::vector<ColumnInfo>& columns() const { return columns_; }
     std::size_t recordCount() const { return order_.size(); }
+    // False when only the first rows of the result are held: reading stopped at the memory
+    // budget (snapshot_budget.h).
+    bool complete() const { return rows_.complete(); }
     DbValueView value(std::size_t record, std::size_t column) const;
 
     bool supports(CursorOption option) const;

@@ -48,6 +48,7 @@ void RowStore::addRegion(std::size_t atLeast) {
         ::madvise(base, size, MADV_HUGEPAGE);
     }
     regions_.push_back({std::unique_ptr<char, Unmap>(base, Unmap{size}), size});
+    held_ += size;
     used_ = 0;
 }
 

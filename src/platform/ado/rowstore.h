@@ -20,6 +20,12 @@ public:
 
     std::size_t columnCount() const { return columns_; }
     std::size_t rowCount() const { return rows_; }
+    // The memory the store has taken, all of it: cells, texts and room not used yet.
+    std::size_t bytesHeld() const { return held_; }
+    // False when the rows held are only the first ones of their result: reading stopped at the
+    // memory budget (snapshot_budget.h).
+    bool complete() const { return complete_; }
+    void setIncomplete() { complete_ = false; }
 
     // Adds an empty row (every cell null) and returns its slot.
     std::size_t appendRow();
@@ -71,6 +77,8 @@ private:
     std::vector<Block> blocks_;
     std::vector<Region> regions_;
     std::size_t used_ = 0;  // bytes used in the newest region
+    std::size_t held_ = 0;  // bytes of every region
+    bool complete_ = true;
 };
 
 }  // namespace tf::ado

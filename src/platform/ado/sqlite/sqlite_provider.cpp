@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "handle.h"
+#include "platform/ado/snapshot_budget.h"
 #include "platform/system/exception.h"
 #include "statement_shape.h"
 #include "table_writer.h"
@@ -11,12 +12,18 @@ namespace tf::ado {
 namespace sqlite {
 namespace {
 
-// Reads every row of a prepared statement into packed storage. This is the hot loop of
-// opening a large table: cells are written in place, with no per-cell dispatch beyond the type.
+// Reads every row of a prepared statement into packed storage, or as many as the memory budget
+// holds. This is the hot loop of opening a large table: cells are written in place, with no
+// per-cell dispatch beyond the type, and the budget is looked at once a block of rows.
 RowStore readAll(sqlite3_stmt* s, std::size_t columns) {
     RowStore rows(columns);
     const int n = static_cast<int>(columns);
+    const std::size_t budget = snapshotBudget();
     while (step(s)) {
+        if (rows.rowCount() % 1024 == 0 && rows.bytesHeld() > budget) {
+            rows.setIncomplete();
+            break;
+        }
         RowStore::RowCells cells = rows.cellsOf(rows.appendRowForOverwrite());
         for (int c = 0; c < n; ++c) {
             switch (sqlite3_column_type(s, c)) {
