@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "column_types.h"
+#include "platform/ado/snapshot_budget.h"
 #include "platform/system/error_text.h"
 #include "platform/system/exception.h"
 #include "session.h"
@@ -59,9 +60,8 @@ std::chrono::seconds answerTimeout(const ConnectionString& settings) {
     return std::chrono::seconds(seconds);
 }
 
-// Reads every row of a result into packed storage: the hot loop of opening a large table.
-RowStore readAll(PGresult* r, const std::vector<ColumnType>& types) {
-    RowStore rows(types.size());
+// Adds every row of a result to packed storage: the hot loop of opening a large table.
+void readAll(RowStore& rows, PGresult* r, const std::vector<ColumnType>& types) {
     const int rowCount = PQntuples(r);
     const int columns = static_cast<int>(types.size());
     for (int row = 0; row < rowCount; ++row) {
@@ -94,8 +94,11 @@ RowStore readAll(PGresult* r, const std::vector<ColumnType>& types) {
             rows.set(slot, static_cast<std::size_t>(c), readValue(kind, {text, length}).view());
         }
     }
-    return rows;
 }
+
+// Rows fetched at a time through the cursor: large enough that the round trips cost little,
+// small enough that libpq's copy of a batch stays small beside the snapshot.
+constexpr int kBatchRows = 10000;
 
 // The statement runs in a read-only transaction: whatever it calls cannot change data.
 class ReadOnlyTransaction {
@@ -122,13 +125,35 @@ public:
         if (!shape.returnsRows)
             return nullptr;
         RowStore rows(shape.columns.size());
+        const int columns = static_cast<int>(shape.columns.size());
         {
             ReadOnlyTransaction transaction(*session_);
-            Result r = session_->exec(sql, Params{});
-            transaction.commit();
-            if (PQnfields(r.get()) != static_cast<int>(shape.columns.size()))
-                return nullptr;  // no rows after all (a utility statement)
-            rows = readAll(r.get(), shape.columnTypes);
+            if (shape.query) {
+                // A batch at a time, up to the memory budget: an endless or huge result stops
+                // there instead of filling libpq's memory and then the snapshot's.
+                session_->exec("DECLARE tableform_rows NO SCROLL CURSOR FOR " + sql, Params{});
+                const std::string fetch =
+                    "FETCH FORWARD " + std::to_string(kBatchRows) + " FROM tableform_rows";
+                const std::size_t budget = snapshotBudget();
+                for (;;) {
+                    Result r = session_->exec(fetch, Params{});
+                    if (PQnfields(r.get()) != columns)
+                        return nullptr;
+                    readAll(rows, r.get(), shape.columnTypes);
+                    if (PQntuples(r.get()) < kBatchRows)
+                        break;
+                    if (rows.bytesHeld() > budget) {
+                        rows.setIncomplete();
+                        break;
+                    }
+                }
+            } else {
+                Result r = session_->exec(sql, Params{});
+                if (PQnfields(r.get()) != columns)
+                    return nullptr;  // no rows after all (a utility statement)
+                readAll(rows, r.get(), shape.columnTypes);
+            }
+            transaction.commit();  // closes the cursor
         }
         std::unique_ptr<RowWriter> writer;
         if (shape.target)

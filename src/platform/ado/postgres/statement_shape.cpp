@@ -110,6 +110,7 @@ StatementShape analyseStatement(Session& session, const std::string& sql) {
     if (plan && plan->modifiesData)
         return shape;
     shape.returnsRows = true;
+    shape.query = plan.has_value();
 
     // The one table that every column with an origin comes from.
     Oid table = 0;

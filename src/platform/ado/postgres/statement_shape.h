@@ -22,6 +22,7 @@ struct TableTarget {
 
 struct StatementShape {
     bool returnsRows = false;  // false: the statement is never run
+    bool query = false;        // a query the server plans: it can be read through a cursor
     std::vector<ColumnInfo> columns;
     std::vector<ColumnType> columnTypes;
     std::optional<TableTarget> target;  // empty: the rows cannot be changed
