@@ -17,6 +17,7 @@
 #include "app/entry.h"
 #include "data/ado_query.h"
 #include "demo_database.h"
+#include "platform/ado/snapshot_budget.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/guard.h"
@@ -413,6 +414,39 @@ private slots:
             QVERIFY(boxes[0].text.find("changed or deleted by another program") !=
                     std::string::npos);
         QCOMPARE(Form1, nullptr);
+    }
+
+    // A table larger than the memory set aside for it: the window shows the rows read up to
+    // there, one box says how many and why, and the last of them takes an edit.
+    void aTableOverTheMemoryBudgetShowsWhatFits() {
+        test::TempDir dir(true);
+        test::execSql("1234.mdb",
+                      "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT);"
+                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                      "WHERE x < 200000) INSERT INTO 資料表1 SELECT x, 'r' || x FROM c;");
+        ado::setSnapshotBudget(4 << 20);
+        std::size_t shown = 0;
+        int gridRows = 0;
+        const int rc = runProgram([&] {
+            shown = Form1->ADOQuery1->recordCount();
+            gridRows = Form1->DBGrid1->view()->model()->rowCount();
+            Form1->ADOQuery1->last();
+            Form1->ADOQuery1->edit();
+            Form1->ADOQuery1->fieldByName("ab").setText("last shown");
+            Form1->ADOQuery1->post();
+        });
+        ado::setSnapshotBudget(0);
+        QCOMPARE(rc, 0);
+        QVERIFY(shown > 1000 && shown < 200000);
+        QCOMPARE(gridRows, static_cast<int>(shown));
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(boxes[0].text),
+                 QString("Only the first %1 rows are shown: the whole result would take more "
+                         "than the 4 MB of memory set aside for it.")
+                     .arg(shown));
+        QCOMPARE(QString::fromStdString(test::queryText(
+                     "1234.mdb", "SELECT ab FROM 資料表1 WHERE id = " + std::to_string(shown))),
+                 QString("last shown"));
     }
 
     // A request while the start-up box is up ends the box, and the loop never starts.
