@@ -19,6 +19,28 @@ std::int32_t failureCode(int rc) {
 
 // How long a store waits for another program's write lock before it gives up.
 constexpr int kBusyTimeoutMs = 5000;
+
+// A file can come from anyone, and its schema (views, triggers, defaults, checks, generated
+// columns) runs on this machine whenever the program reads or stores. What it may do is
+// bounded here, as SQLite advises for database files of unknown origin.
+void distrustSchema(sqlite3* db) {
+    // Not even a corrupt-looking write to the schema or to shadow tables.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // Views and triggers may use only functions and virtual tables without side effects:
+    // no reading this machine's paths through pragma functions, no loading code.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // No other database file is ever opened through this connection.
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    // A chain of triggers deeper than this is a loop, not a design.
+    sqlite3_limit(db, SQLITE_LIMIT_TRIGGER_DEPTH, 16);
+    // Values of a gigabyte built by a trigger would exhaust memory; pictures and documents fit.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 100'000'000);
+    // Deeply nested expressions recurse on the stack while they are parsed.
+    sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 200);
+    // A LIKE pattern's cost grows steeply with its length.
+    sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
+}
 }  // namespace
 
 int check(int rc, sqlite3* db, std::string_view file) {
@@ -87,6 +109,14 @@ Database openExisting(const std::string& path) {
     check(rc, db.get(), path);
     sqlite3_extended_result_codes(db.get(), 0);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    distrustSchema(db.get());
+    // A damaged cell is noticed before it is used, not after; and the file is read through
+    // ordinary calls, never mapped, so a damaged page cannot fault the process.
+    for (const char* pragma : {"PRAGMA cell_size_check = ON", "PRAGMA mmap_size = 0"}) {
+        Statement s = prepare(db.get(), pragma);
+        while (step(s.get())) {
+        }
+    }
     return db;
 }
 

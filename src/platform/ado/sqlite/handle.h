@@ -31,7 +31,8 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 int check(int rc, sqlite3* db, std::string_view file = {});
 
 // Opens an existing file read-write (read-only when the file allows no writing); never
-// creates one.
+// creates one. The file's schema is not trusted: its views and triggers may use no function
+// with side effects, no other database is attached, and sizes and depths are bounded.
 Database openExisting(const std::string& path);
 
 // Prepares the first statement of `sql`; `tail` receives the rest. Null for an empty text.
