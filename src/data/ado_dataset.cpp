@@ -57,7 +57,7 @@ auto TCustomADODataSet::recordsetStep(Step step) -> decltype(step()) {
     }
 }
 
-std::size_t TCustomADODataSet::internalPost(const PendingRecord& record) {
+std::optional<std::size_t> TCustomADODataSet::internalPost(const PendingRecord& record) {
     ado::RowChange change;
     change.kind = record.kind == PendingRecord::Kind::Insert ? ado::RowChange::Kind::Insert
                                                              : ado::RowChange::Kind::Edit;

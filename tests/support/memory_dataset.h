@@ -61,7 +61,7 @@ protected:
         return rows[record][fieldNo].view();
     }
     bool internalCanModify() const override { return true; }
-    std::size_t internalPost(const tf::PendingRecord& record) override {
+    std::optional<std::size_t> internalPost(const tf::PendingRecord& record) override {
         if (record.kind == tf::PendingRecord::Kind::Insert)
             rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(record.record),
                         std::vector<tf::DbValue>(fieldCount()));

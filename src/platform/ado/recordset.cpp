@@ -35,6 +35,23 @@ private:
     bool done_ = false;
 };
 
+bool sameValue(const DbValue& a, DbValueView b) {
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+        case StorageClass::Integer:
+            return a.integer == b.integer;
+        case StorageClass::Real:
+            return a.real == b.real;
+        case StorageClass::Text:
+        case StorageClass::Blob:
+            return a.bytes == b.bytes;
+        case StorageClass::Null:
+            break;
+    }
+    return true;
+}
+
 std::size_t bytesOf(const std::vector<DbValue>& row) {
     std::size_t bytes = 0;
     for (const DbValue& v : row)
@@ -77,13 +94,10 @@ std::vector<DbValueView> Recordset::rowAt(std::size_t record) const {
     return row;
 }
 
-std::size_t Recordset::store(const RowChange& change) {
+std::optional<std::size_t> Recordset::store(const RowChange& change) {
     const bool edit = change.kind == RowChange::Kind::Edit;
     try {
-        const std::size_t stored = storeOnce(change);
-        if (edit)
-            latest_.erase(order_[stored]);  // what was learned before is older than this
-        return stored;
+        return storeOnce(change);
     } catch (const ERowChangedElsewhere&) {
         if (edit)
             learnLatest(change.record);
@@ -91,7 +105,25 @@ std::size_t Recordset::store(const RowChange& change) {
     }
 }
 
-std::size_t Recordset::storeOnce(const RowChange& change) {
+bool Recordset::mayBeStale(std::uint32_t slot) const {
+    if (staleEpoch_ == 0)
+        return false;
+    const auto it = freshAt_.find(slot);
+    return it == freshAt_.end() || it->second < staleEpoch_;
+}
+
+// Inside the store's transaction, so that nothing can change the row between the look and
+// the store.
+void Recordset::requireAsShown(std::size_t record) {
+    const std::optional<std::vector<DbValue>> now = writer_->reread(rowAt(record));
+    bool same = now && now->size() == columns_.size();
+    for (std::size_t c = 0; same && c < columns_.size(); ++c)
+        same = sameValue((*now)[c], value(record, c));
+    if (!same)
+        rowChangedElsewhere("stored");
+}
+
+std::optional<std::size_t> Recordset::storeOnce(const RowChange& change) {
     requireWriter();
     const bool isNew = change.kind == RowChange::Kind::Insert;
     requireRecord(change.record, order_.size() + (isNew ? 1 : 0));
@@ -138,19 +170,34 @@ std::size_t Recordset::storeOnce(const RowChange& change) {
     rows_.reserveBytes(expected);
 
     WriteTransaction transaction(*writer_);
+    if (!isNew && mayBeStale(static_cast<std::uint32_t>(slot)))
+        requireAsShown(change.record);
     std::vector<DbValue> stored = isNew ? writer_->insert(change.changes)
                                         : writer_->update(rowAt(change.record), change.changes);
+    const RowWriter::Aftermath after = writer_->aftermath();
     if (stored.size() != columns_.size())
         throw EOleException("The stored row came back incomplete", kNoCurrentRow);
     rows_.reserveBytes(bytesOf(stored));
+    freshAt_.try_emplace(static_cast<std::uint32_t>(slot), 0);
     transaction.commit();
 
+    // Stored: from here on nothing may fail.
+    const auto key = static_cast<std::uint32_t>(slot);
+    latest_.erase(key);  // what was learned before is older than this
+    if (after.otherRowsChanged)
+        ++staleEpoch_;
+    if (after.rowGone) {
+        freshAt_.erase(key);
+        if (!isNew)
+            order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(change.record));
+        return std::nullopt;  // a new slot goes with newSlot
+    }
+    freshAt_[key] = staleEpoch_;
     newSlot.pending = false;
     for (std::size_t c = 0; c < columns_.size(); ++c)
         rows_.set(slot, c, stored[c].view());
     if (isNew)
-        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(change.record),
-                      static_cast<std::uint32_t>(slot));
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(change.record), key);
     return change.record;
 }
 
@@ -165,7 +212,10 @@ void Recordset::remove(std::size_t record) {
         learnLatest(record);
         throw;
     }
+    if (writer_->aftermath().otherRowsChanged)
+        ++staleEpoch_;
     latest_.erase(order_[record]);
+    freshAt_.erase(order_[record]);
     order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(record));
 }
 
@@ -189,12 +239,14 @@ Recordset::CatchUp Recordset::catchUp(std::size_t record) {
     std::optional<std::vector<DbValue>> latest = std::move(it->second);
     latest_.erase(it);
     if (!latest) {
+        freshAt_.erase(order_[record]);
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(record));
         return CatchUp::Gone;
     }
     if (latest->size() != columns_.size())
         return CatchUp::Nothing;
     rows_.reserveBytes(bytesOf(*latest));
+    freshAt_[order_[record]] = staleEpoch_;
     for (std::size_t c = 0; c < columns_.size(); ++c)
         rows_.set(order_[record], c, (*latest)[c].view());
     return CatchUp::Changed;

@@ -39,9 +39,15 @@ public:
     bool supports(CursorOption option) const;
 
     // Stores one row's changes in the database at once and returns the stored row's record
-    // number. An edit without changes sends nothing. On failure neither the database nor the
-    // snapshot changes.
-    std::size_t store(const RowChange& change);
+    // number, holding the row as the database holds it once its triggers ran; none when they
+    // deleted it (an edited record then leaves the snapshot, the rows after it move up). An
+    // edit without changes sends nothing. On failure neither the database nor the snapshot
+    // changes.
+    //
+    // A store whose triggers changed more than its own row may have left other records stale:
+    // from then on a store of one of those first requires the whole row to be as the snapshot
+    // shows it, and is refused as changed by another program otherwise.
+    std::optional<std::size_t> store(const RowChange& change);
     // Deletes record `record` from the database and the snapshot; the rows after it move up.
     void remove(std::size_t record);
 
@@ -54,7 +60,9 @@ public:
 
 private:
     std::vector<DbValueView> rowAt(std::size_t record) const;
-    std::size_t storeOnce(const RowChange& change);
+    std::optional<std::size_t> storeOnce(const RowChange& change);
+    bool mayBeStale(std::uint32_t slot) const;
+    void requireAsShown(std::size_t record);
     void learnLatest(std::size_t record) noexcept;
     void requireWriter() const;
     void requireRecord(std::size_t record, std::size_t end) const;
@@ -65,6 +73,10 @@ private:
     std::unique_ptr<RowWriter> writer_;
     // Rows read again after a refusal, by storage slot: their values now, or none when gone.
     std::map<std::uint32_t, std::optional<std::vector<DbValue>>> latest_;
+    // Counts the stores whose triggers changed other rows. A row read or stored since the last
+    // of them is fresh; every other one may be stale. By storage slot, rows seen since.
+    std::uint64_t staleEpoch_ = 0;
+    std::map<std::uint32_t, std::uint64_t> freshAt_;
 };
 
 }  // namespace tf::ado

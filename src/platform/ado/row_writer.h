@@ -48,6 +48,15 @@ public:
     virtual std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                         const std::vector<ColumnChange>& changes) = 0;
 
+    // What the last insert or update left behind once the database's own rules (triggers) had
+    // run too, for an engine that can tell: its row gone, or other rows changed with it (whose
+    // snapshot values may then be stale).
+    struct Aftermath {
+        bool rowGone = false;
+        bool otherRowsChanged = false;
+    };
+    virtual Aftermath aftermath() const { return {}; }
+
     // Deletes the row read as `read`, provided that it still holds what was read. Touches
     // exactly one row or fails.
     virtual void remove(const std::vector<DbValueView>& read) = 0;

@@ -171,7 +171,15 @@ void TDataSet::post() {
     notify(DataEvent::UpdateRecord);
     assert(pending_ && pending_->record < recordCount());
     const std::size_t shown = pending_->record;
-    const std::size_t stored = internalPost(*pending_);
+    const std::optional<std::size_t> storedAt = internalPost(*pending_);
+    if (!storedAt) {
+        // Stored, and deleted at once by the database's own rules: it leaves, as if deleted.
+        backToBrowse();
+        notifyRows(RowsChange::Removed, shown);
+        notify(DataEvent::StateChanged);
+        return;
+    }
+    const std::size_t stored = *storedAt;
     assert(stored < internalRecordCount());
     pending_.reset();
     recNo_ = stored;

@@ -16,6 +16,8 @@
 //   edit, insert     edit                         edit                unchanged
 //   browse/edit/ins  insert, append               insert, append      insert (after settle)
 //   edit, insert     the store succeeds           post                browse
+//   edit, insert     stored, then deleted by its  post                browse, the row gone
+//                    triggers
 //   edit, insert     the store fails              post                unchanged, values kept
 //   edit, insert     cancel                       cancel              browse
 //   browse, edit     delete                       deleteRecord        browse, the row gone
@@ -119,8 +121,10 @@ protected:
     virtual void internalEdit() {}
     virtual void internalInsert() {}
     // Stores the pending record; returns the stored record's index among the stored records
-    // (where it was shown, unless the subclass keeps its records in another order).
-    virtual std::size_t internalPost(const PendingRecord& record) = 0;
+    // (where it was shown, unless the subclass keeps its records in another order), or none
+    // when the database's own rules deleted the row as it was stored (an edited record is then
+    // gone from the stored records, the ones after it moved up).
+    virtual std::optional<std::size_t> internalPost(const PendingRecord& record) = 0;
     virtual void internalCancel() {}
     virtual void internalDelete(std::size_t record) = 0;
     // The stored record takes on what was learned of its row after a refusal, if anything.

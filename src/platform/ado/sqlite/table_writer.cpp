@@ -1,5 +1,7 @@
 #include "table_writer.h"
 
+#include <atomic>
+
 #include "platform/ado/sql_names.h"
 #include "platform/system/exception.h"
 
@@ -14,7 +16,36 @@ namespace {
 
 // Every step of a store runs inside this savepoint; its name is ours alone.
 constexpr const char* kSavepoint = "tableform_row";
+
+std::atomic<std::int64_t> limitMs{30'000};
+
+// The engine calls back every so many of its steps while a store runs: often enough to stop
+// within a few milliseconds, seldom enough to cost nothing measurable.
+constexpr int kStepsPerCheck = 10'000;
+
+// The runtime's code for work stopped at a limit.
+constexpr std::int32_t kStoppedCode = static_cast<std::int32_t>(0x80040E31);
+
+std::string secondsText(std::chrono::milliseconds limit) {
+    const auto ms = limit.count();
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text + " s";
+}
 }  // namespace
+
+std::chrono::milliseconds storeTimeLimit() {
+    return std::chrono::milliseconds(limitMs.load());
+}
+
+void setStoreTimeLimit(std::chrono::milliseconds limit) {
+    limitMs.store(limit.count());
+}
 
 TableWriter::TableWriter(std::shared_ptr<sqlite3> db, TableTarget target)
     : db_(std::move(db)),
@@ -34,17 +65,65 @@ void TableWriter::run(const std::string& sql) {
     }
 }
 
+int TableWriter::stopWhenLate(void* writer) {
+    auto* self = static_cast<TableWriter*>(writer);
+    if (std::chrono::steady_clock::now() < self->deadline_)
+        return 0;
+    self->stopped_ = true;
+    return 1;  // the engine ends the statement with SQLITE_INTERRUPT
+}
+
+// The clock runs from the savepoint to its end, so that it covers every trigger of the store.
+void TableWriter::watch(bool on) noexcept {
+    if (on) {
+        limit_ = storeTimeLimit();
+        deadline_ = std::chrono::steady_clock::now() + limit_;
+        stopped_ = false;
+        sqlite3_progress_handler(db_.get(), kStepsPerCheck, &TableWriter::stopWhenLate, this);
+    } else {
+        sqlite3_progress_handler(db_.get(), 0, nullptr, nullptr);
+    }
+}
+
+// The engine's own word for a stopped statement ("interrupted") says neither why nor what
+// became of the store.
+template <typename Step>
+auto TableWriter::stoppable(bool deleting, Step step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const EOleException&) {
+        if (!stopped_)
+            throw;
+        throw EOleException(std::string(deleting ? "The delete" : "The store") +
+                                " was still running after " + secondsText(limit_) +
+                                " and was stopped; nothing was " +
+                                (deleting ? "deleted" : "stored"),
+                            kStoppedCode);
+    }
+}
+
 void TableWriter::begin() {
-    run(std::string("SAVEPOINT ") + kSavepoint);
+    watch(true);
+    try {
+        run(std::string("SAVEPOINT ") + kSavepoint);
+    } catch (...) {
+        watch(false);
+        throw;
+    }
+    aftermath_ = {};
 }
 
 void TableWriter::commit() {
-    run(std::string("RELEASE ") + kSavepoint);
+    stoppable(false, [&] { run(std::string("RELEASE ") + kSavepoint); });
+    watch(false);
 }
 
 void TableWriter::rollback() noexcept {
+    // The rollback itself must not be stopped: it is what undoes a store that was.
+    watch(false);
     // Nothing more can be done when even this fails: the savepoint then still holds the
-    // transaction, and the engine rolls it back when the connection closes.
+    // transaction, and the engine rolls it back when the connection closes. A stopped
+    // statement has already rolled the whole transaction back, savepoint and all.
     try {
         run(std::string("ROLLBACK TO ") + kSavepoint);
         run(std::string("RELEASE ") + kSavepoint);
@@ -90,17 +169,23 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
     sql +=
         names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + values + ")";
     sql += " RETURNING " + returningList();
-    Lease s = statement(sql);
-    int i = 1;
-    for (const auto& change : changes)
-        bind(s.get(), i++, change.second.view());
-    if (!step(s.get()))
-        newRowNotStored();
-    auto row = readStoredRow(s.get());
-    // Run to the end so that the statement is complete before the savepoint is released.
-    while (step(s.get())) {
-    }
-    return row;
+    return stoppable(false, [&] {
+        const std::int64_t before = sqlite3_total_changes64(db_.get());
+        std::vector<DbValue> row;
+        {
+            Lease s = statement(sql);
+            int i = 1;
+            for (const auto& change : changes)
+                bind(s.get(), i++, change.second.view());
+            if (!step(s.get()))
+                newRowNotStored();
+            row = readStoredRow(s.get());
+            // Run to the end: only then have the triggers run.
+            while (step(s.get())) {
+            }
+        }
+        return afterTriggers(std::move(row), before);
+    });
 }
 
 std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
@@ -114,20 +199,43 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
         cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
     std::string sql =
         "UPDATE " + table_ + " SET " + set + " WHERE " + cond + " RETURNING " + returningList();
-    Lease s = statement(sql);
-    int i = 1;
-    for (const auto& change : changes)
-        bind(s.get(), i++, change.second.view());
-    for (std::size_t c : where)
-        bind(s.get(), i++, read[c]);
-    if (!step(s.get()))
-        rowChangedElsewhere("stored");
-    auto row = readStoredRow(s.get());
-    while (step(s.get())) {
+    return stoppable(false, [&] {
+        const std::int64_t before = sqlite3_total_changes64(db_.get());
+        std::vector<DbValue> row;
+        {
+            Lease s = statement(sql);
+            int i = 1;
+            for (const auto& change : changes)
+                bind(s.get(), i++, change.second.view());
+            for (std::size_t c : where)
+                bind(s.get(), i++, read[c]);
+            if (!step(s.get()))
+                rowChangedElsewhere("stored");
+            row = readStoredRow(s.get());
+            while (step(s.get())) {
+            }
+        }
+        if (sqlite3_changes(db_.get()) != 1)
+            notOneRow("stored");
+        return afterTriggers(std::move(row), before);
+    });
+}
+
+// RETURNING gives the row before any AFTER trigger ran; the snapshot must hold what the file
+// holds once they all did, so the row is read again, found by its key, in the same savepoint.
+// More changes than the row's own one mean that triggers changed rows (perhaps others).
+std::vector<DbValue> TableWriter::afterTriggers(std::vector<DbValue> returned,
+                                                std::int64_t changesBefore) {
+    aftermath_.otherRowsChanged = sqlite3_total_changes64(db_.get()) - changesBefore > 1;
+    std::vector<DbValueView> key;
+    for (const DbValue& v : returned)
+        key.push_back(v.view());
+    std::optional<std::vector<DbValue>> now = reread(key);
+    if (!now) {
+        aftermath_.rowGone = true;
+        return returned;
     }
-    if (sqlite3_changes(db_.get()) != 1)
-        notOneRow("stored");
-    return row;
+    return std::move(*now);
 }
 
 // The key finds the row; every shown column must still hold what was read.
@@ -135,16 +243,22 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
     std::string cond;
     for (std::size_t c = 0; c < target_.origin.size(); ++c)
         cond += (c ? " AND " : "") + columnName(c) + " IS ?";
-    Lease s = statement("DELETE FROM " + table_ + " WHERE " + cond);
-    for (std::size_t c = 0; c < target_.origin.size(); ++c)
-        bind(s.get(), static_cast<int>(c) + 1, read[c]);
-    while (step(s.get())) {
-    }
-    const int changed = sqlite3_changes(db_.get());
-    if (changed == 0)
-        rowChangedElsewhere("deleted");
-    if (changed != 1)
-        notOneRow("deleted");
+    stoppable(true, [&] {
+        const std::int64_t before = sqlite3_total_changes64(db_.get());
+        {
+            Lease s = statement("DELETE FROM " + table_ + " WHERE " + cond);
+            for (std::size_t c = 0; c < target_.origin.size(); ++c)
+                bind(s.get(), static_cast<int>(c) + 1, read[c]);
+            while (step(s.get())) {
+            }
+        }
+        const int changed = sqlite3_changes(db_.get());
+        if (changed == 0)
+            rowChangedElsewhere("deleted");
+        if (changed != 1)
+            notOneRow("deleted");
+        aftermath_.otherRowsChanged = sqlite3_total_changes64(db_.get()) - before > 1;
+    });
 }
 
 std::optional<std::vector<DbValue>> TableWriter::reread(const std::vector<DbValueView>& read) {

@@ -3,6 +3,7 @@
 // bound, inside a savepoint. An update or delete also requires the values that were read to be
 // still there, and must touch exactly one row.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,11 @@
 #include "statement_shape.h"
 
 namespace tf::ado::sqlite {
+
+// How long one store or delete, with everything its triggers do, may run before it is stopped
+// and rolled back: a received file's trigger may loop for ever. Tests lower it.
+std::chrono::milliseconds storeTimeLimit();
+void setStoreTimeLimit(std::chrono::milliseconds limit);
 
 class TableWriter final : public RowWriter {
 public:
@@ -26,6 +32,7 @@ public:
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
     std::optional<std::vector<DbValue>> reread(const std::vector<DbValueView>& read) override;
+    Aftermath aftermath() const override { return aftermath_; }
 
 private:
     // A prepared statement from the cache, reset and unbound again when the lease ends.
@@ -49,12 +56,21 @@ private:
     std::string columnName(std::size_t column) const;
     std::string returningList() const;
     std::vector<DbValue> readStoredRow(sqlite3_stmt* s) const;
+    std::vector<DbValue> afterTriggers(std::vector<DbValue> returned, std::int64_t changesBefore);
+    template <typename Step>
+    auto stoppable(bool deleting, Step step) -> decltype(step());
+    static int stopWhenLate(void* writer);
+    void watch(bool on) noexcept;
 
     std::shared_ptr<sqlite3> db_;
     TableTarget target_;
     std::string table_;  // quoted, in the main database
     // The same few statements run again and again; each is prepared once.
     std::map<std::string, Statement> prepared_;
+    Aftermath aftermath_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::milliseconds limit_{};
+    bool stopped_ = false;
 };
 
 }  // namespace tf::ado::sqlite
