@@ -13,10 +13,7 @@ ab_of() { sqlite3 -readonly -cmd ".timeout 2000" 1234.mdb "SELECT ab FROM 資料
 # start_typing TEXT [ENTER]: the program on its first record's ab cell, TEXT typed into the
 # cell editor, written into the record with Enter when asked, never stored.
 start_typing() {
-  "$exe" &
-  app=$!
-  xsession_wait_window Form1 || fail "no window captioned Form1"
-  id=$(xdotool search --name '^Form1$' | head -1)
+  start_program
   xdotool windowactivate --sync "$id"
   xdotool key --delay 60 Tab Tab Tab Right
   xdotool type --delay 60 "$1"

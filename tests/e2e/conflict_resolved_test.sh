@@ -29,10 +29,7 @@ refused() {
   fail "the box stayed ($1)"
 }
 
-"$exe" &
-app=$!
-xsession_wait_window Form1 || fail "no window captioned Form1"
-id=$(xdotool search --name '^Form1$' | head -1)
+start_program
 xdotool windowactivate --sync "$id"
 
 # The first record's ab, typed into and written; the other program changes the same row.

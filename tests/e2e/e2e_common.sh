@@ -36,15 +36,20 @@ close_form1() {
   app=""
   [[ $rc -eq 0 ]] || fail "${1:+$1: }exit code $rc"
 }
-# start_heard [WHAT]: starts the accessibility bus, as a screen reader's desktop has it, on the
-# session's own D-Bus (its pid in `bus`), then the program with assistive technology on; waits
-# for its window and sets `id` to it. WHAT names the case in a failure.
+# start_program [WHAT]: starts the program, waits for its window and sets `id` to it. WHAT
+# names the case in a failure.
+start_program() {
+  "$exe" &
+  app=$!
+  xsession_wait_window Form1 || fail "${1:+$1: }no window captioned Form1"
+  id=$(xdotool search --name '^Form1$' | head -1)
+}
+
+# start_heard [WHAT]: the same, with the accessibility bus running first, as a screen reader's
+# desktop has it, on the session's own D-Bus (its pid in `bus`), and assistive technology on.
 start_heard() {
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   bus=$!
   also+=("$bus")
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
-  app=$!
-  xsession_wait_window Form1 || fail "${1:+$1: }no window captioned Form1"
-  id=$(xdotool search --name '^Form1$' | head -1)
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$@"
 }

@@ -24,10 +24,7 @@ await_ab() {
 "$make_db" 1234.mdb >/dev/null
 before=$(ab_of 1)
 
-"$exe" &
-app=$!
-xsession_wait_window Form1 || fail "no window captioned Form1"
-id=$(xdotool search --name '^Form1$' | head -1)
+start_program
 xdotool windowactivate --sync "$id"
 
 # Edit1, Edit2, update, then the grid; on its first record, the ab column.
