@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "column_types.h"
-#include "platform/ado/snapshot_budget.h"
+#include "platform/ado/row_source.h"
 #include "platform/system/error_text.h"
 #include "platform/system/exception.h"
 #include "session.h"
@@ -96,9 +96,33 @@ void readAll(RowStore& rows, PGresult* r, const std::vector<ColumnType>& types) 
     }
 }
 
+// A query's rows through the cursor that the caller declared as tableform_rows.
+class CursorRows final : public RowSource {
+public:
+    CursorRows(Session& session, const std::vector<ColumnType>& types)
+        : session_(session), types_(types) {}
+
+    bool readBatch(RowStore& rows, std::size_t maxRows) override {
+        Result r = fetch(maxRows);
+        readAll(rows, r.get(), types_);
+        return static_cast<std::size_t>(PQntuples(r.get())) == maxRows;  // a short batch ends it
+    }
+
+    bool rowsLeft() override { return PQntuples(fetch(1).get()) > 0; }
+
+private:
+    Result fetch(std::size_t rows) {
+        return session_.exec("FETCH FORWARD " + std::to_string(rows) + " FROM tableform_rows",
+                             Params{});
+    }
+
+    Session& session_;
+    const std::vector<ColumnType>& types_;
+};
+
 // Rows fetched at a time through the cursor: large enough that the round trips cost little,
 // small enough that libpq's copy of a batch stays small beside the snapshot.
-constexpr int kBatchRows = 10000;
+constexpr std::size_t kBatchRows = 10000;
 
 // The statement runs in a read-only transaction: whatever it calls cannot change data.
 class ReadOnlyTransaction {
@@ -132,21 +156,8 @@ public:
                 // A batch at a time, up to the memory budget: an endless or huge result stops
                 // there instead of filling libpq's memory and then the snapshot's.
                 session_->exec("DECLARE tableform_rows NO SCROLL CURSOR FOR " + sql, Params{});
-                const std::string fetch =
-                    "FETCH FORWARD " + std::to_string(kBatchRows) + " FROM tableform_rows";
-                const std::size_t budget = snapshotBudget();
-                for (;;) {
-                    Result r = session_->exec(fetch, Params{});
-                    if (PQnfields(r.get()) != columns)
-                        return nullptr;
-                    readAll(rows, r.get(), shape.columnTypes);
-                    if (PQntuples(r.get()) < kBatchRows)
-                        break;
-                    if (rows.bytesHeld() > budget) {
-                        rows.setIncomplete();
-                        break;
-                    }
-                }
+                CursorRows source(*session_, shape.columnTypes);
+                readWithinBudget(source, rows, kBatchRows);
             } else {
                 Result r = session_->exec(sql, Params{});
                 if (PQnfields(r.get()) != columns)

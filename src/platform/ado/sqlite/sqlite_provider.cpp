@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "handle.h"
-#include "platform/ado/snapshot_budget.h"
+#include "platform/ado/row_source.h"
 #include "platform/system/exception.h"
 #include "statement_shape.h"
 #include "table_writer.h"
@@ -12,39 +12,47 @@ namespace tf::ado {
 namespace sqlite {
 namespace {
 
-// Reads every row of a prepared statement into packed storage, or as many as the memory budget
-// holds. This is the hot loop of opening a large table: cells are written in place, with no
-// per-cell dispatch beyond the type, and the budget is looked at once a block of rows.
-RowStore readAll(sqlite3_stmt* s, std::size_t columns) {
-    RowStore rows(columns);
-    const int n = static_cast<int>(columns);
-    const std::size_t budget = snapshotBudget();
-    while (step(s)) {
-        if (rows.rowCount() % 1024 == 0 && rows.bytesHeld() > budget) {
-            rows.setIncomplete();
-            break;
+// A statement's rows, stepped a batch at a time into packed storage. This is the hot loop of
+// opening a large table: cells are written in place, with no per-cell dispatch beyond the type.
+class StatementRows final : public RowSource {
+public:
+    StatementRows(sqlite3_stmt* statement, std::size_t columns)
+        : s_(statement), columns_(static_cast<int>(columns)) {}
+
+    bool readBatch(RowStore& rows, std::size_t maxRows) override {
+        for (std::size_t n = 0; n < maxRows; ++n) {
+            if (!step(s_))
+                return false;
+            readRow(rows);
         }
+        return true;
+    }
+
+    bool rowsLeft() override { return step(s_); }
+
+private:
+    void readRow(RowStore& rows) {
         RowStore::RowCells cells = rows.cellsOf(rows.appendRowForOverwrite());
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(s, c)) {
+        for (int c = 0; c < columns_; ++c) {
+            switch (sqlite3_column_type(s_, c)) {
                 case SQLITE_INTEGER:
                     cells.kind[c] = StorageClass::Integer;
-                    cells.payload[c] = static_cast<std::uint64_t>(sqlite3_column_int64(s, c));
+                    cells.payload[c] = static_cast<std::uint64_t>(sqlite3_column_int64(s_, c));
                     break;
                 case SQLITE_FLOAT:
                     cells.kind[c] = StorageClass::Real;
-                    cells.payload[c] = std::bit_cast<std::uint64_t>(sqlite3_column_double(s, c));
+                    cells.payload[c] = std::bit_cast<std::uint64_t>(sqlite3_column_double(s_, c));
                     break;
                 case SQLITE_TEXT: {
-                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
+                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s_, c));
                     cells.kind[c] = StorageClass::Text;
                     cells.payload[c] = rows.storeBytes({p, len});
                     break;
                 }
                 case SQLITE_BLOB: {
-                    auto p = static_cast<const char*>(sqlite3_column_blob(s, c));
-                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                    auto p = static_cast<const char*>(sqlite3_column_blob(s_, c));
+                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s_, c));
                     cells.kind[c] = StorageClass::Blob;
                     cells.payload[c] = rows.storeBytes({p, len});
                     break;
@@ -56,8 +64,13 @@ RowStore readAll(sqlite3_stmt* s, std::size_t columns) {
             }
         }
     }
-    return rows;
-}
+
+    sqlite3_stmt* s_;
+    int columns_;
+};
+
+// Rows stepped between two looks at the memory budget.
+constexpr std::size_t kBatchRows = 1024;
 
 class SqliteConnection final : public Connection {
 public:
@@ -67,7 +80,9 @@ public:
         StatementShape shape = analyseStatement(db_.get(), statement);
         if (!shape.statement)
             return nullptr;
-        RowStore rows = readAll(shape.statement.get(), shape.columns.size());
+        RowStore rows(shape.columns.size());
+        StatementRows source(shape.statement.get(), shape.columns.size());
+        readWithinBudget(source, rows, kBatchRows);
         std::unique_ptr<RowWriter> writer;
         if (shape.target)
             writer = std::make_unique<TableWriter>(db_, std::move(*shape.target));
