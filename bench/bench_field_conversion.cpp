@@ -51,7 +51,7 @@ protected:
     std::size_t internalRecordCount() const override { return 0; }
     tf::DbValueView internalValue(std::size_t, std::size_t) const override { return {}; }
     bool internalCanModify() const override { return true; }
-    std::size_t internalPost(const tf::PendingRecord&) override { return 0; }
+    std::optional<std::size_t> internalPost(const tf::PendingRecord&) override { return 0; }
     void internalDelete(std::size_t) override {}
 
 private:
