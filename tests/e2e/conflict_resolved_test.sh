@@ -7,27 +7,6 @@ source "$(dirname "$0")/e2e_common.sh"
 xsession_start
 "$make_db" 1234.mdb >/dev/null
 sqlite3 1234.mdb "DELETE FROM 資料表1 WHERE id > 3"
-sql() { sqlite3 -cmd ".timeout 2000" 1234.mdb "$1"; }
-# await_sql QUERY VALUE: up to 5 s for QUERY to print VALUE; says what it printed last.
-await_sql() {
-  local seen=""
-  for _ in $(seq 1 50); do
-    seen=$(sql "$1" 2>/dev/null || true)
-    [[ $seen == "$2" ]] && break
-    sleep 0.1
-  done
-  echo "$seen"
-}
-# refused: one box comes up; Return closes it.
-refused() {
-  xsession_wait_window tableform || fail "no box for the refused store ($1)"
-  xdotool key --delay 60 Return
-  for _ in $(seq 1 50); do
-    titles | grep -qx tableform || return 0
-    sleep 0.1
-  done
-  fail "the box stayed ($1)"
-}
 
 start_program
 xdotool windowactivate --sync "$id"
@@ -38,7 +17,7 @@ xdotool type --delay 60 "mine"
 xdotool key --delay 60 Return
 sql "UPDATE 資料表1 SET ab = 'theirs', cf = 'their cf' WHERE id = 1"
 xdotool key --delay 60 Down
-refused "changed row"
+answer_box 10 "changed row"
 xdotool windowactivate --sync "$id"
 # Esc drops ours; the row is theirs now, and a change of its cf is stored beside their ab.
 xdotool key --delay 60 Escape Right
@@ -52,7 +31,7 @@ seen=$(await_sql "SELECT ab || '|' || cf FROM 資料表1 WHERE id = 1" "theirs|m
 xdotool type --delay 60 "gone"
 sql "DELETE FROM 資料表1 WHERE id = 2"
 xdotool key --delay 60 Down
-refused "deleted row"
+answer_box 10 "deleted row"
 xdotool windowactivate --sync "$id"
 xdotool key --delay 60 Escape Escape
 # Its row left the grid: the record current now is the third one, which takes the next change.

@@ -53,3 +53,33 @@ start_heard() {
   also+=("$bus")
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$@"
 }
+
+# sql QUERY: runs QUERY on the working folder's 1234.mdb, as another program would.
+sql() { sqlite3 -cmd ".timeout 2000" 1234.mdb "$1"; }
+
+# await_sql QUERY VALUE: up to 5 s for QUERY to print VALUE; prints what it printed last.
+await_sql() {
+  local seen=""
+  for _ in $(seq 1 50); do
+    seen=$(sql "$1" 2>/dev/null || true)
+    [[ $seen == "$2" ]] && break
+    sleep 0.1
+  done
+  echo "$seen"
+}
+
+# answer_box SECONDS WHAT: the program's box comes up within SECONDS, and Return closes it.
+answer_box() {
+  local i
+  for i in $(seq 1 $(($1 * 10))); do
+    titles | grep -qx tableform && break
+    sleep 0.1
+  done
+  titles | grep -qx tableform || fail "no box ($2)"
+  xdotool key --delay 60 Return
+  for _ in $(seq 1 50); do
+    titles | grep -qx tableform || return 0
+    sleep 0.1
+  done
+  fail "the box stayed ($2)"
+}

@@ -7,7 +7,6 @@
 source "$(dirname "$0")/e2e_common.sh"
 xsession_start
 "$make_db" 1234.mdb >/dev/null
-sql() { sqlite3 -cmd ".timeout 2000" 1234.mdb "$1"; }
 sql "DELETE FROM 資料表1 WHERE id > 3; CREATE TABLE leak (p TEXT); CREATE TABLE big (b BLOB);
   CREATE TRIGGER dot AFTER UPDATE OF cf ON 資料表1 WHEN new.id = 2 BEGIN
     UPDATE 資料表1 SET cf = new.cf || '.' WHERE id = new.id; END;
@@ -16,30 +15,6 @@ sql "DELETE FROM 資料表1 WHERE id > 3; CREATE TABLE leak (p TEXT); CREATE TAB
       (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c LIMIT 20000);
     INSERT INTO leak SELECT count(*) FROM
       (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c); END;"
-await_sql() {
-  local seen=""
-  for _ in $(seq 1 50); do
-    seen=$(sql "$1" 2>/dev/null || true)
-    [[ $seen == "$2" ]] && break
-    sleep 0.1
-  done
-  echo "$seen"
-}
-# box SECONDS WHAT: one box comes up within SECONDS; Return closes it.
-box() {
-  local i
-  for i in $(seq 1 $(($1 * 10))); do
-    titles | grep -qx tableform && break
-    sleep 0.1
-  done
-  titles | grep -qx tableform || fail "no box ($2)"
-  xdotool key --delay 60 Return
-  for _ in $(seq 1 50); do
-    titles | grep -qx tableform || return 0
-    sleep 0.1
-  done
-  fail "the box stayed ($2)"
-}
 no_box() { titles | grep -qx tableform && fail "a box came up ($1)" || true; }
 
 start_program
@@ -64,7 +39,7 @@ size=$(stat -c %s 1234.mdb)
 xdotool key --delay 60 Down Down
 xdotool type --delay 60 "loop"
 xdotool key --delay 60 Up
-box 60 "runaway trigger"
+answer_box 60 "runaway trigger"
 [[ $(stat -c %s 1234.mdb) == "$size" ]] || fail "the file is $(stat -c %s 1234.mdb) bytes, not $size"
 [[ $(sql "SELECT count(*) FROM big") == 0 ]] || fail "the stopped store left rows"
 [[ $(sql "SELECT cf FROM 資料表1 WHERE id = 3") != loop ]] || fail "the stopped store was kept"
@@ -88,7 +63,7 @@ xdotool windowactivate --sync "$id"
 xdotool key --delay 60 Tab Tab Tab Right Right
 xdotool type --delay 60 "spied"
 xdotool key --delay 60 Down
-box 10 "leaking trigger"
+answer_box 10 "leaking trigger"
 xdotool windowactivate --sync "$id"
 [[ $(sql "SELECT count(*) FROM leak") == 0 ]] || fail "the trigger wrote: $(sql 'SELECT p FROM leak')"
 [[ $(sql "SELECT cf FROM 資料表1 WHERE id = 1") != spied ]] || fail "the refused value was stored"
