@@ -169,23 +169,14 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
     sql +=
         names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + values + ")";
     sql += " RETURNING " + returningList();
-    return stoppable(false, [&] {
-        const std::int64_t before = sqlite3_total_changes64(db_.get());
-        std::vector<DbValue> row;
-        {
-            Lease s = statement(sql);
+    return storeReturning(
+        sql,
+        [&](sqlite3_stmt* s) {
             int i = 1;
             for (const auto& change : changes)
-                bind(s.get(), i++, change.second.view());
-            if (!step(s.get()))
-                newRowNotStored();
-            row = readStoredRow(s.get());
-            // Run to the end: only then have the triggers run.
-            while (step(s.get())) {
-            }
-        }
-        return afterTriggers(std::move(row), before);
-    });
+                bind(s, i++, change.second.view());
+        },
+        [] { newRowNotStored(); });
 }
 
 std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
@@ -199,18 +190,30 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
         cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
     std::string sql =
         "UPDATE " + table_ + " SET " + set + " WHERE " + cond + " RETURNING " + returningList();
+    return storeReturning(
+        sql,
+        [&](sqlite3_stmt* s) {
+            int i = 1;
+            for (const auto& change : changes)
+                bind(s, i++, change.second.view());
+            for (std::size_t c : where)
+                bind(s, i++, read[c]);
+        },
+        [] { rowChangedElsewhere("stored"); });
+}
+
+// An INSERT or UPDATE that returns its one row: run to its end, as only then have the triggers
+// run, and the row then read as they left it. `noRow` says why none came back.
+std::vector<DbValue> TableWriter::storeReturning(
+    const std::string& sql, const std::function<void(sqlite3_stmt*)>& bindValues, void (*noRow)()) {
     return stoppable(false, [&] {
         const std::int64_t before = sqlite3_total_changes64(db_.get());
         std::vector<DbValue> row;
         {
             Lease s = statement(sql);
-            int i = 1;
-            for (const auto& change : changes)
-                bind(s.get(), i++, change.second.view());
-            for (std::size_t c : where)
-                bind(s.get(), i++, read[c]);
+            bindValues(s.get());
             if (!step(s.get()))
-                rowChangedElsewhere("stored");
+                noRow();
             row = readStoredRow(s.get());
             while (step(s.get())) {
             }

@@ -4,6 +4,7 @@
 // still there, and must touch exactly one row.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ private:
     std::string returningList() const;
     std::vector<DbValue> readStoredRow(sqlite3_stmt* s) const;
     std::vector<DbValue> afterTriggers(std::vector<DbValue> returned, std::int64_t changesBefore);
+    std::vector<DbValue> storeReturning(const std::string& sql,
+                                        const std::function<void(sqlite3_stmt*)>& bindValues,
+                                        void (*noRow)());
     template <typename Step>
     auto stoppable(bool deleting, Step step) -> decltype(step());
     static int stopWhenLate(void* writer);
