@@ -7,6 +7,9 @@ namespace tf {
 namespace {
 
 TEST(InvariantDeathTest, RowStoreRefusesCellsOutsideItsRowsAndColumns) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "NDEBUG compiles the assertions out, so a release build has nothing to stop";
+#endif
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     ado::RowStore rows(2);
     const std::size_t slot = rows.appendRow();
