@@ -68,7 +68,10 @@ std::map<Oid, std::string> tableNames(Session& session, const PGresult* descript
         if (t == InvalidOid || names.contains(t))
             continue;
         names[t];  // filled below; an OID the catalogue no longer holds stays unnamed
-        missing += (missing.empty() ? "" : ",") + std::to_string(t);
+        // Appended piecewise: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+        if (!missing.empty())
+            missing += ',';
+        missing += std::to_string(t);
     }
     if (missing.empty())
         return names;

@@ -30,7 +30,10 @@ void TableWriter::rollback() noexcept {
 std::string TableWriter::bind(Params& params, std::size_t column, const DbValueView& value) const {
     ParamValue p = paramValue(value, target_.types[column]);
     params.add(std::move(p.value), p.binary ? oid::kBytea : 0, p.binary);
-    return "$" + std::to_string(params.values.size());
+    // Appended, not "$" + string: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    std::string placeholder = "$";
+    placeholder += std::to_string(params.values.size());
+    return placeholder;
 }
 
 std::string TableWriter::condition(Params& params, std::size_t column,
