@@ -1,10 +1,33 @@
 #include "ado_dataset.h"
 
+#include <cstdio>
+
 #include "field_list.h"
+#include "platform/ado/snapshot_budget.h"
 #include "platform/system/busy_wait.h"
+#include "platform/system/escape.h"
 #include "platform/system/exception.h"
+#include "platform/system/ui_thread.h"
 
 namespace tf {
+namespace {
+std::string memoryText(std::size_t bytes) {
+    const double gigabytes = static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0);
+    char text[32];
+    if (gigabytes >= 1)
+        std::snprintf(text, sizeof text, "%.1f GB", gigabytes);
+    else
+        std::snprintf(text, sizeof text, "%zu MB", bytes / (1024 * 1024));
+    return text;
+}
+
+// Shown once the operation under way is over, by the application object; at once where no
+// user interface runs.
+void report(std::exception_ptr failure) {
+    if (!postToUiThread([failure] { handleEscapedFailure(failure); }))
+        handleEscapedFailure(failure);
+}
+}  // namespace
 
 TCustomADODataSet::TCustomADODataSet(TComponent* owner)
     : TDataSet(owner), command_(std::make_unique<ado::Command>()) {}
@@ -25,11 +48,70 @@ void TCustomADODataSet::internalOpen() {
         fieldColumn_.push_back(made.column);
         addField(std::move(made.field), std::move(made.name), made.readOnly);
     }
+    open_ = std::make_shared<const bool>(true);
+    if (!recordset_->reading()) {
+        joined({0, true, nullptr});
+        return;
+    }
+    // Called on the reading thread: the rows are taken on this one.
+    recordset_->readInBackground([this, open = std::weak_ptr<const bool>(open_)] {
+        postToUiThread([this, open] {
+            if (open.lock())
+                takeArrivedRows();
+        });
+    });
 }
 
 void TCustomADODataSet::internalClose() {
+    open_.reset();
     fieldColumn_.clear();
-    recordset_.reset();
+    recordset_.reset();  // a read under way stops here
+}
+
+bool TCustomADODataSet::internalReading() const {
+    return recordset_ && recordset_->reading();
+}
+
+void TCustomADODataSet::takeArrivedRows() {
+    if (!active() || !recordset_)
+        return;
+    const ado::Recordset::Arrival arrival = recordset_->takeArrivedRows();
+    rowsArrived(arrival.records);
+    joined(arrival);
+}
+
+void TCustomADODataSet::internalReadToEnd() {
+    ado::Recordset::Arrival arrival;
+    {
+        const BusyWait wait;
+        arrival = recordset_->readToEnd();
+    }
+    rowsArrived(arrival.records);
+    joined(arrival);
+}
+
+// The read's end: a failure or the memory budget ended it early, and the person is told once.
+void TCustomADODataSet::joined(const ado::Recordset::Arrival& arrival) {
+    if (!arrival.ended)
+        return;
+    std::string why;
+    if (arrival.failure) {
+        try {
+            std::rethrow_exception(arrival.failure);
+        } catch (const std::exception& e) {
+            why = e.what();
+        } catch (...) {
+            why = "reading the result failed";
+        }
+    } else if (!recordset_->complete()) {
+        why = "the whole result would take more than the " + memoryText(ado::snapshotBudget()) +
+              " of memory set aside for it";
+    } else {
+        return;
+    }
+    report(std::make_exception_ptr(EDatabaseError("Only the first " +
+                                                  std::to_string(recordset_->recordCount()) +
+                                                  " rows are shown: " + why)));
 }
 
 std::size_t TCustomADODataSet::internalRecordCount() const {

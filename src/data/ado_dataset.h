@@ -2,6 +2,11 @@
 // TCustomADODataSet: a dataset whose records are an ADO-style recordset. It owns its command
 // for its whole life and its recordset while open, and runs the steps that reach the database
 // inside the dataset operations.
+//
+// A large result opens with its first rows; the rest is read in the background and joins the
+// records on the user interface's thread as it arrives. A read that ended early (the memory
+// budget, a failure of the engine) is reported once, as an escaped failure, and the records
+// read stay.
 
 #include <memory>
 #include <string>
@@ -38,13 +43,21 @@ protected:
     std::optional<std::size_t> internalPost(const PendingRecord& record) override;
     void internalDelete(std::size_t record) override;
     CatchUp internalCatchUp(std::size_t record) override;
+    bool internalReading() const override;
+    void internalReadToEnd() override;
 
 private:
+    void takeArrivedRows();
+    void joined(const ado::Recordset::Arrival& arrival);
+
     template <typename Step>
     static auto recordsetStep(Step step) -> decltype(step());
 
     std::unique_ptr<ado::Command> command_;
     std::unique_ptr<ado::Recordset> recordset_;
+    // Lives while the recordset does: rows that arrive for a recordset since closed are not
+    // taken.
+    std::shared_ptr<const bool> open_;
     std::vector<std::size_t> fieldColumn_;  // field number -> recordset column
     std::string connectionString_;
     ado::CursorType cursorType_ = ado::CursorType::Keyset;

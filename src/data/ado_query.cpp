@@ -1,9 +1,7 @@
 #include "ado_query.h"
 
-#include <cstdio>
 #include <string>
 
-#include "platform/ado/snapshot_budget.h"
 #include "platform/system/codepage.h"
 #include "platform/system/escape.h"
 #include "platform/system/exception.h"
@@ -39,17 +37,6 @@ bool setStoredCursorType(TADOQuery& q, const StoredIdent& id) {
     return false;
 }
 
-std::string rowsCutShort(std::size_t rows, std::size_t budget) {
-    const double gigabytes = static_cast<double>(budget) / (1024.0 * 1024.0 * 1024.0);
-    char memory[32];
-    if (gigabytes >= 1)
-        std::snprintf(memory, sizeof memory, "%.1f GB", gigabytes);
-    else
-        std::snprintf(memory, sizeof memory, "%zu MB", budget / (1024 * 1024));
-    return "Only the first " + std::to_string(rows) +
-           " rows are shown: the whole result would take more than the " + memory +
-           " of memory set aside for it";
-}
 }  // namespace
 
 const ComponentProperties& TADOQuery::storedProperties() const {
@@ -74,9 +61,6 @@ void TADOQuery::loaded() {
         return;
     try {
         open();
-        // Told once, and the rows that were read stay open to work with.
-        if (const ado::Recordset* rows = recordset(); rows && !rows->complete())
-            throw EDatabaseError(rowsCutShort(rows->recordCount(), ado::snapshotBudget()));
     } catch (...) {
         // Shown at once; the window is built on with the query closed.
         handleEscapedFailure(std::current_exception());

@@ -1,9 +1,11 @@
 // The dataset operations behind the two commands and the grid, on a PostgreSQL server: the
-// cases every engine shares (shared/record_commands_cases.cpp) run here on the server, and
-// beside them what only a server does: another session's row lock, and a connection it ends.
+// cases every engine shares (shared/record_commands_cases.cpp, shared/background_read_cases.cpp)
+// run here on the server, and beside them what only a server does: another session's row lock,
+// and a connection it ends.
 #include "pg/pg_support.h"
 #include "pg/server_engine.h"
 #include "platform/system/exception.h"
+#include "shared/background_read_cases.h"
 #include "shared/record_commands_cases.h"
 #include "support/failure_of.h"
 #include "support/failure_recorder.h"
@@ -13,6 +15,7 @@ namespace tf {
 namespace test {
 
 INSTANTIATE_TEST_SUITE_P(, RecordCommands, testing::Values(pgtest::kServerEngine), engineName);
+INSTANTIATE_TEST_SUITE_P(, ReadInBackground, testing::Values(pgtest::kServerEngine), engineName);
 
 }  // namespace test
 

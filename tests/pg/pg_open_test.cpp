@@ -9,7 +9,6 @@
 #include "demo_server_table.h"
 #include "pg/pg_support.h"
 #include "platform/ado/command.h"
-#include "platform/ado/snapshot_budget.h"
 #include "platform/db/base_table.h"
 #include "platform/db/fields.h"
 #include "platform/system/codepage.h"
@@ -219,40 +218,6 @@ INSERT INTO k2 VALUES (1, 1, 'a'), (1, 2, 'b');
 // a computed value names none.
 // A result larger than the memory set aside for it, an endless one among them, is fetched up to
 // there: the first rows, in order, open to work with, and the recordset says it is not whole.
-TEST_F(PgOpen, AResultOverTheMemoryBudgetStopsThereAndStaysUsable) {
-    admin->exec(R"sql(
-CREATE TABLE "資料表1" (id int PRIMARY KEY, ab text);
-INSERT INTO "資料表1" SELECT x, 'row ' || lpad(x::text, 6, '0') FROM generate_series(1, 200000) x;
-CREATE VIEW endless AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)
-    SELECT x AS id, 'row ' || x AS ab FROM c;
-)sql");
-    struct Budget {
-        explicit Budget(std::size_t bytes) { ado::setSnapshotBudget(bytes); }
-        ~Budget() { ado::setSnapshotBudget(0); }
-    } budget(4 << 20);
-    for (const char* table : {"資料表1", "endless"}) {
-        SCOPED_TRACE(table);
-        TADOQuery q(nullptr);
-        q.setName("ADOQuery1");
-        q.setConnectionString(connectionString());
-        q.setSql({codepage::ansiFromUtf8(std::string("select * from ") + table)});
-        q.open();
-        EXPECT_FALSE(q.recordset()->complete());
-        const std::size_t held = q.recordCount();
-        EXPECT_GT(held, 1000u);
-        EXPECT_LT(held, 200000u);
-        q.last();
-        EXPECT_EQ(q.fieldByName("id").displayText(), std::to_string(held));
-        if (std::string(table) != "資料表1")
-            continue;
-        q.edit();
-        q.fieldByName("ab").setText("changed");
-        q.post();
-        EXPECT_EQ(admin->text("SELECT ab FROM \"資料表1\" WHERE id = " + std::to_string(held)),
-                  "changed");
-    }
-}
-
 TEST_F(PgOpen, FieldsKnowTheTableTheirValuesComeFrom) {
     admin->exec(R"sql(
 CREATE TABLE "資料表1" (id int PRIMARY KEY, ab text, cf text);

@@ -68,6 +68,11 @@ CREATE TRIGGER lu AFTER UPDATE ON "資料表1" FOR EACH ROW EXECUTE FUNCTION log
                     R"(FROM "資料表1" t)");
     }
 
+    // "division by zero"; over x, so that the planner does not work it out beforehand.
+    std::string failingWhere(const std::string& condition) const override {
+        return "CASE WHEN " + condition + " THEN 1 / (x - x) ELSE 0 END";
+    }
+
     std::string notNullRefusal(const std::string& column) const override {
         return "null value in column \"" + column +
                "\" of relation \"資料表1\" violates not-null constraint";

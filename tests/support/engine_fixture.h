@@ -43,6 +43,10 @@ public:
     // nothing reached the engine in between.
     virtual std::string stored() = 0;
 
+    // An integer expression over `x` that is 0 where `condition` is false and that the engine
+    // fails with its own error, while the row is read, where it is true.
+    virtual std::string failingWhere(const std::string& condition) const = 0;
+
     // The engine's refusal of a null in 資料表1's NOT NULL `column`, and of a value already in
     // its UNIQUE `column`.
     virtual std::string notNullRefusal(const std::string& column) const = 0;

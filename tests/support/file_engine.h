@@ -49,6 +49,12 @@ public:
     // The file's bytes.
     std::string stored() override { return readBytes(kFile); }
 
+    // The smallest integer has no absolute value: "integer overflow". The expression depends on
+    // x, so that it is not worked out once for all rows.
+    std::string failingWhere(const std::string& condition) const override {
+        return "CASE WHEN " + condition + " THEN abs(x - x - 9223372036854775807 - 1) ELSE 0 END";
+    }
+
     std::string notNullRefusal(const std::string& column) const override {
         return "NOT NULL constraint failed: 資料表1." + column;
     }

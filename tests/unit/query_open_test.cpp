@@ -9,7 +9,6 @@
 
 #include "data/ado_query.h"
 #include "demo_database.h"
-#include "platform/ado/snapshot_budget.h"
 #include "platform/db/base_table.h"
 #include "platform/db/fields.h"
 #include "platform/system/codepage.h"
@@ -31,63 +30,6 @@ protected:
     test::TempDir dir{true};
     test::FailureRecorder escapes;
 };
-
-// A result larger than the memory set aside for it, an endless one among them, is read up to
-// there: the first rows, in order, open to work with, and the recordset says it is not whole.
-TEST_F(QueryOpen, AResultOverTheMemoryBudgetStopsThereAndStaysUsable) {
-    struct Budget {
-        explicit Budget(std::size_t bytes) { ado::setSnapshotBudget(bytes); }
-        ~Budget() { ado::setSnapshotBudget(0); }
-    } budget(4 << 20);
-    struct Case {
-        const char* schema;
-        bool editable;
-    };
-    const Case cases[] = {
-        {"CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT);"
-         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) "
-         "INSERT INTO 資料表1 SELECT x, printf('row %06d', x) FROM c;",
-         true},
-        {"CREATE VIEW 資料表1 AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
-         "SELECT x AS id, printf('row %06d', x) AS ab FROM c;",
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.schema);
-        std::filesystem::remove("1234.mdb");
-        test::execSql("1234.mdb", c.schema);
-        escapes.messages.clear();
-        auto q = makeQuery();
-        ASSERT_TRUE(q->active());
-        EXPECT_FALSE(q->recordset()->complete());
-        const std::size_t held = q->recordCount();
-        EXPECT_GT(held, 1000u);
-        EXPECT_LT(held, 200000u);
-        // One box says so, and why.
-        EXPECT_EQ(escapes.messages,
-                  std::vector<std::string>{"Only the first " + std::to_string(held) +
-                                           " rows are shown: the whole result would take more "
-                                           "than the 4 MB of memory set aside for it"});
-        q->last();
-        EXPECT_EQ(q->fieldByName("id").displayText(), std::to_string(held));
-        EXPECT_EQ(q->canModify(), c.editable);
-        if (!c.editable)
-            continue;
-        q->edit();
-        q->fieldByName("ab").setText("changed");
-        q->post();
-        EXPECT_EQ(test::queryText("1234.mdb",
-                                  "SELECT ab FROM 資料表1 WHERE id = " + std::to_string(held)),
-                  "changed");
-    }
-    // Under the budget, a result is whole.
-    demo::createDemoDatabase("small.mdb");
-    escapes.messages.clear();
-    auto whole = makeQuery("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=small.mdb");
-    ASSERT_TRUE(whole->active());
-    EXPECT_TRUE(escapes.messages.empty());
-    EXPECT_TRUE(whole->recordset()->complete());
-}
 
 TEST_F(QueryOpen, DemoTableGivesOneTypedFieldPerColumn) {
     demo::createDemoDatabase("1234.mdb");

@@ -1,6 +1,6 @@
 // The dataset operations behind the two commands and the grid, on a real file: the cases every
-// engine shares (shared/record_commands_cases.cpp) run here on the file, and beside them what
-// only a file has: its write lock and its read-only mark.
+// engine shares (shared/record_commands_cases.cpp, shared/background_read_cases.cpp) run here
+// on the file, and beside them what only a file has: its write lock and its read-only mark.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -11,6 +11,7 @@
 
 #include "platform/system/busy_wait.h"
 #include "platform/system/exception.h"
+#include "shared/background_read_cases.h"
 #include "shared/record_commands_cases.h"
 #include "support/failure_of.h"
 #include "support/failure_recorder.h"
@@ -21,6 +22,7 @@ namespace tf {
 namespace test {
 
 INSTANTIATE_TEST_SUITE_P(, RecordCommands, testing::Values(kFileEngine), engineName);
+INSTANTIATE_TEST_SUITE_P(, ReadInBackground, testing::Values(kFileEngine), engineName);
 
 }  // namespace test
 

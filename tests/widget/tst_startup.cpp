@@ -17,6 +17,7 @@
 #include "app/entry.h"
 #include "data/ado_query.h"
 #include "demo_database.h"
+#include "platform/ado/row_source.h"
 #include "platform/ado/snapshot_budget.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
@@ -425,9 +426,14 @@ private slots:
                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                       "WHERE x < 200000) INSERT INTO 資料表1 SELECT x, 'r' || x FROM c;");
         ado::setSnapshotBudget(4 << 20);
+        std::size_t first = 0;
         std::size_t shown = 0;
         int gridRows = 0;
         const int rc = runProgram([&] {
+            first = Form1->ADOQuery1->recordCount();
+            // The rest comes through the event loop, and the box with its end.
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes.empty(), 60000);
+            QVERIFY(!Form1->ADOQuery1->reading());
             shown = Form1->ADOQuery1->recordCount();
             gridRows = Form1->DBGrid1->view()->model()->rowCount();
             Form1->ADOQuery1->last();
@@ -437,7 +443,8 @@ private slots:
         });
         ado::setSnapshotBudget(0);
         QCOMPARE(rc, 0);
-        QVERIFY(shown > 1000 && shown < 200000);
+        QCOMPARE(first, ado::kFirstRows);
+        QVERIFY(shown > first && shown < 200000);
         QCOMPARE(gridRows, static_cast<int>(shown));
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(boxes[0].text),

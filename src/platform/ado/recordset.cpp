@@ -62,10 +62,50 @@ std::size_t bytesOf(const std::vector<DbValue>& row) {
 }  // namespace
 
 Recordset::Recordset(std::vector<ColumnInfo> columns, RowStore rows,
-                     std::unique_ptr<RowWriter> writer)
-    : columns_(std::move(columns)), rows_(std::move(rows)), writer_(std::move(writer)) {
+                     std::unique_ptr<RowWriter> writer, std::unique_ptr<BackgroundRead> rest)
+    : columns_(std::move(columns)),
+      rows_(std::move(rows)),
+      writer_(std::move(writer)),
+      rest_(std::move(rest)) {
     order_.resize(rows_.rowCount());
     std::iota(order_.begin(), order_.end(), 0u);
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::readInBackground(std::function<void()> arrived) {
+    if (rest_ && !rest_->started())
+        rest_->start(std::move(arrived));
+}
+
+Recordset::Arrival Recordset::take(BackgroundRead::Taken taken) {
+    // Rows are only added while reading, and stores wait for the read's end: the new slots are
+    // the last ones, in the statement's order.
+    const std::size_t known = order_.size();
+    assert(known + taken.rows == rows_.rowCount() && rows_.rowCount() <= UINT32_MAX);
+    order_.resize(rows_.rowCount());  // grows geometrically: many takes cost one copy each
+    std::iota(order_.begin() + static_cast<std::ptrdiff_t>(known), order_.end(),
+              static_cast<std::uint32_t>(known));
+    Arrival arrival{taken.rows, taken.ended, taken.failure};
+    if (taken.ended) {
+        if (taken.cut)
+            rows_.setIncomplete();
+        order_.shrink_to_fit();
+        rest_.reset();
+    }
+    return arrival;
+}
+
+Recordset::Arrival Recordset::takeArrivedRows() {
+    if (!rest_)
+        return {};
+    return take(rest_->takeInto(rows_));
+}
+
+Recordset::Arrival Recordset::readToEnd() {
+    if (!rest_)
+        return {};
+    return take(rest_->finishInto(rows_));
 }
 
 DbValueView Recordset::value(std::size_t record, std::size_t column) const {
@@ -95,6 +135,7 @@ std::vector<DbValueView> Recordset::rowAt(std::size_t record) const {
 }
 
 std::optional<std::size_t> Recordset::store(const RowChange& change) {
+    readToEnd();
     const bool edit = change.kind == RowChange::Kind::Edit;
     try {
         return storeOnce(change);
@@ -202,6 +243,7 @@ std::optional<std::size_t> Recordset::storeOnce(const RowChange& change) {
 }
 
 void Recordset::remove(std::size_t record) {
+    readToEnd();
     requireWriter();
     requireRecord(record, order_.size());
     try {

@@ -2,13 +2,21 @@
 // Recordset: a client-side snapshot of every row of a statement, and the stores and deletes of
 // single rows that reach the database at once. It holds no edit of its own: a caller hands
 // over one row's changes in one call.
+//
+// A large result comes in two parts: the first rows are held when the recordset is made, and
+// the rest may be read on a thread of its own (background_read.h) while the caller works with
+// them. The recordset itself is used from one thread only, the one that made it; the rows
+// read meanwhile join it there, at the end, when that thread takes them.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "background_read.h"
 #include "row_writer.h"
 #include "rowstore.h"
 #include "types.h"
@@ -26,8 +34,11 @@ struct RowChange {
 
 class Recordset {
 public:
-    // `writer` is null when the rows cannot be changed.
-    Recordset(std::vector<ColumnInfo> columns, RowStore rows, std::unique_ptr<RowWriter> writer);
+    // `writer` is null when the rows cannot be changed; `rest` reads the rows after `rows`,
+    // null when `rows` holds the whole result.
+    Recordset(std::vector<ColumnInfo> columns, RowStore rows, std::unique_ptr<RowWriter> writer,
+              std::unique_ptr<BackgroundRead> rest = nullptr);
+    ~Recordset();
 
     const std::vector<ColumnInfo>& columns() const { return columns_; }
     std::size_t recordCount() const { return order_.size(); }
@@ -38,6 +49,22 @@ public:
 
     bool supports(CursorOption option) const;
 
+    // Whether rows of the result may still come: until a take finds the read ended.
+    bool reading() const { return rest_ != nullptr; }
+    // Starts reading the rest of the result on a thread of its own. `arrived` is called on that
+    // thread whenever rows are ready to take, and when the read ends; it must only pass the news
+    // on to this recordset's thread, which then takes them.
+    void readInBackground(std::function<void()> arrived);
+    struct Arrival {
+        std::size_t records = 0;     // added after the last record
+        bool ended = false;          // the read is over: nothing more will come
+        std::exception_ptr failure;  // it ended with this failure; the rows before it stay
+    };
+    // Adds the rows read since the last take as records after the last one.
+    Arrival takeArrivedRows();
+    // Waits for the end of the read, then adds the rest. Reading stops at the memory budget.
+    Arrival readToEnd();
+
     // Stores one row's changes in the database at once and returns the stored row's record
     // number, holding the row as the database holds it once its triggers ran; none when they
     // deleted it (an edited record then leaves the snapshot, the rows after it move up). An
@@ -47,6 +74,9 @@ public:
     // A store whose triggers changed more than its own row may have left other records stale:
     // from then on a store of one of those first requires the whole row to be as the snapshot
     // shows it, and is refused as changed by another program otherwise.
+    //
+    // A store, delete or catch-up first waits for the end of the read, whose rows then count as
+    // taken: a caller that shows the records takes them with readToEnd first.
     std::optional<std::size_t> store(const RowChange& change);
     // Deletes record `record` from the database and the snapshot; the rows after it move up.
     void remove(std::size_t record);
@@ -66,6 +96,7 @@ private:
     void learnLatest(std::size_t record) noexcept;
     void requireWriter() const;
     void requireRecord(std::size_t record, std::size_t end) const;
+    Arrival take(BackgroundRead::Taken taken);
 
     std::vector<ColumnInfo> columns_;
     RowStore rows_;
@@ -77,6 +108,8 @@ private:
     // of them is fresh; every other one may be stale. By storage slot, rows seen since.
     std::uint64_t staleEpoch_ = 0;
     std::map<std::uint32_t, std::uint64_t> freshAt_;
+    // Last, so that the reading thread is stopped before anything it could touch goes.
+    std::unique_ptr<BackgroundRead> rest_;
 };
 
 }  // namespace tf::ado

@@ -1,18 +1,21 @@
 #include "row_source.h"
 
+#include "background_read.h"
 #include "snapshot_budget.h"
 
 namespace tf::ado {
 
-void readWithinBudget(RowSource& source, RowStore& rows, std::size_t batchRows) {
-    const std::size_t budget = snapshotBudget();
-    while (source.readBatch(rows, batchRows)) {
-        if (rows.bytesHeld() > budget) {
-            if (source.rowsLeft())
-                rows.setIncomplete();
-            return;
-        }
+std::unique_ptr<BackgroundRead> readFirstRows(std::unique_ptr<RowSource> source, RowStore& rows,
+                                              std::function<void()> interrupt) {
+    if (!source->readBatch(rows, kFirstRows))
+        return nullptr;
+    if (rows.bytesHeld() > snapshotBudget()) {
+        if (source->rowsLeft())
+            rows.setIncomplete();
+        return nullptr;
     }
+    return std::make_unique<BackgroundRead>(std::move(source), rows.columnCount(), rows.bytesHeld(),
+                                            std::move(interrupt));
 }
 
 }  // namespace tf::ado

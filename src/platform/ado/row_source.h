@@ -1,24 +1,37 @@
 #pragma once
 // The rows of a statement still to come, in the statement's order, read a batch at a time; and
-// the one rule, for every engine, of how much of a result the snapshot holds.
+// the one rule, for every engine, of how a result's first rows are read and the rest handed on.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 
 #include "rowstore.h"
 
 namespace tf::ado {
 
+class BackgroundRead;
+
+// Owns whatever its statement needs (the statement, a cursor, a transaction) and ends it when
+// destroyed, on the thread that read it last.
 class RowSource {
 public:
     virtual ~RowSource() = default;
-    // Adds up to `maxRows` more rows to `rows`; false once the statement has no rows left.
+    // Adds up to `maxRows` more rows to `rows`; false once the statement has no rows left. True
+    // means exactly `maxRows` rows were added.
     virtual bool readBatch(RowStore& rows, std::size_t maxRows) = 0;
     // Whether any row is left, asked when reading stops early; it may use up one row.
     virtual bool rowsLeft() = 0;
 };
 
-// Reads `source` to its end, or until `rows` holds more than the memory budget
-// (snapshot_budget.h); `rows` is then marked incomplete when rows were left.
-void readWithinBudget(RowSource& source, RowStore& rows, std::size_t batchRows);
+// The rows read before a recordset is handed out: a screenful and then some, at once.
+inline constexpr std::size_t kFirstRows = RowStore::rowsPerBlock();
+
+// Reads the first kFirstRows rows of `source` into `rows`, within the memory budget
+// (snapshot_budget.h), and returns the reader of the rest, not yet started; null when nothing
+// is left to read: the result ended, or the budget is used up (`rows` is then marked
+// incomplete if rows were left). `interrupt` stops the source's statement from another thread.
+std::unique_ptr<BackgroundRead> readFirstRows(std::unique_ptr<RowSource> source, RowStore& rows,
+                                              std::function<void()> interrupt);
 
 }  // namespace tf::ado

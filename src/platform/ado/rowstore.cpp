@@ -1,6 +1,7 @@
 #include "rowstore.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +14,6 @@
 
 namespace tf::ado {
 namespace {
-constexpr std::size_t kFirstRegion = 64 * 1024;
 // Regions of this size and above ask for huge pages: a large table then costs a few hundred
 // page faults instead of tens of thousands.
 constexpr std::size_t kHugeRegion = 2 * 1024 * 1024;
@@ -23,11 +23,12 @@ void RowStore::Unmap::operator()(char* p) const {
     ::munmap(p, size);
 }
 
-RowStore::RowStore(std::size_t columns) : columns_(std::max<std::size_t>(columns, 1)) {}
+RowStore::RowStore(std::size_t columns, std::size_t firstRegion)
+    : columns_(std::max<std::size_t>(columns, 1)), firstRegion_(firstRegion) {}
 
 void RowStore::addRegion(std::size_t atLeast) {
     std::size_t size =
-        regions_.empty() ? kFirstRegion : std::min(regions_.back().size * 2, kHugeRegion);
+        regions_.empty() ? firstRegion_ : std::min(regions_.back().size * 2, kHugeRegion);
     size = std::max(size, atLeast);
     const bool huge = size >= kHugeRegion;
     if (huge)
@@ -146,8 +147,8 @@ DbValueView RowStore::get(std::size_t slot, std::size_t column) const {
     return v;
 }
 
-// A reference is the region number in the high 24 bits and the offset in the low 40; the
-// bytes are preceded by their length.
+// A reference is the address of the bytes, which are preceded by their length. Regions never
+// move, so the address holds for the store's life, and for the life of a store that took them.
 std::uint64_t RowStore::storeBytes(std::string_view bytes) {
     // The length is kept in four bytes; a longer value is refused, never cut.
     if (bytes.size() > UINT32_MAX)
@@ -155,24 +156,59 @@ std::uint64_t RowStore::storeBytes(std::string_view bytes) {
                             static_cast<std::int32_t>(0x8007000E));
     auto len = static_cast<std::uint32_t>(bytes.size());
     auto [region, offset] = allocate(sizeof len + bytes.size(), 1);
-    // A reference keeps the region in 24 bits and the offset in 40.
-    assert(region < (std::size_t{1} << 24) && offset < (std::uint64_t{1} << 40));
     char* at = regions_[region].base.get() + offset;
     std::memcpy(at, &len, sizeof len);
     if (!bytes.empty())
         std::memcpy(at + sizeof len, bytes.data(), bytes.size());
-    return (static_cast<std::uint64_t>(region) << 40) | offset;
+    return reinterpret_cast<std::uintptr_t>(at);
 }
 
-std::string_view RowStore::loadBytes(std::uint64_t ref) const {
-    const std::size_t region = ref >> 40;
-    const std::size_t offset = ref & ((std::uint64_t{1} << 40) - 1);
-    assert(region < regions_.size() && offset + sizeof(std::uint32_t) <= regions_[region].size);
-    const char* at = regions_[region].base.get() + offset;
+std::string_view RowStore::loadBytes(std::uint64_t ref) {
+    const char* at = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(ref));
+    assert(at != nullptr);
     std::uint32_t len = 0;
     std::memcpy(&len, at, sizeof len);
-    assert(offset + sizeof len + len <= regions_[region].size);
     return {at + sizeof len, len};
+}
+
+void RowStore::append(RowStore&& more) {
+    assert(more.columns_ == columns_);
+    assert(rows_ % kRowsPerBlock == 0);
+    if (more.rows_ == 0)
+        return;
+    blocks_.insert(blocks_.end(), more.blocks_.begin(), more.blocks_.end());
+    regions_.reserve(regions_.size() + more.regions_.size());
+    for (Region& r : more.regions_)
+        regions_.push_back(std::move(r));
+    // Allocation goes on in the newest region, which is now the other store's.
+    used_ = more.used_;
+    rows_ += more.rows_;
+    held_ += more.held_;
+    more.blocks_.clear();
+    more.regions_.clear();
+    more.rows_ = 0;
+    more.held_ = 0;
+    more.used_ = 0;
+}
+
+void RowStore::trimUnused() {
+    if (regions_.empty())
+        return;
+    Region& newest = regions_.back();
+    if (used_ == 0) {
+        held_ -= newest.size;
+        regions_.pop_back();
+        used_ = regions_.empty() ? 0 : regions_.back().size;  // no room left there
+        return;
+    }
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (used_ + page - 1) / page * page;
+    if (kept >= newest.size)
+        return;
+    ::munmap(newest.base.get() + kept, newest.size - kept);
+    held_ -= newest.size - kept;
+    newest.size = kept;
+    newest.base.get_deleter().size = kept;
 }
 
 }  // namespace tf::ado

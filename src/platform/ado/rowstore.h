@@ -14,7 +14,8 @@ namespace tf::ado {
 
 class RowStore {
 public:
-    explicit RowStore(std::size_t columns);
+    // `firstRegion` is the size of the first region taken; later ones double up to 2 MiB.
+    explicit RowStore(std::size_t columns, std::size_t firstRegion = 64 * 1024);
     RowStore(RowStore&&) noexcept = default;
     RowStore& operator=(RowStore&&) noexcept = default;
 
@@ -51,6 +52,15 @@ public:
     // Copies bytes into the store; the result is what a Text or Blob cell's payload holds.
     std::uint64_t storeBytes(std::string_view bytes);
 
+    // Takes every row of `more` after the rows held, without copying a cell: its regions become
+    // this store's. The rows held must fill whole blocks (a multiple of rowsPerBlock()), which
+    // holds for every batch a reader hands over but its last.
+    void append(RowStore&& more);
+    static constexpr std::size_t rowsPerBlock() { return kRowsPerBlock; }
+    // Gives the pages of the newest region that nothing uses back to the system: a batch that
+    // is complete keeps only what it holds.
+    void trimUnused();
+
 private:
     static constexpr std::size_t kRowsPerBlock = 1024;
 
@@ -70,9 +80,10 @@ private:
     // Bump allocation from the newest region; returns the region number and the offset.
     std::pair<std::size_t, std::size_t> allocate(std::size_t bytes, std::size_t align);
     void addRegion(std::size_t atLeast);
-    std::string_view loadBytes(std::uint64_t ref) const;
+    static std::string_view loadBytes(std::uint64_t ref);
 
     std::size_t columns_;
+    std::size_t firstRegion_;
     std::size_t rows_ = 0;
     std::vector<Block> blocks_;
     std::vector<Region> regions_;

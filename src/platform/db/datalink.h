@@ -21,6 +21,9 @@ enum class RowsChange {
     Changed,   // [first, first + count) hold other values: stored, or their changes dropped
     Inserted,  // [first, first + count) are new; the rows from `first` on moved down by count
     Removed,   // the rows that stood at [first, first + count) are gone; the rest moved up
+    Arrived,   // [first, first + count) are rows of the result read since, after the last
+               // one; nothing else moved, the current record stays. Told also with no rows
+               // when the read ended.
 };
 
 // A control's link to a data source.

@@ -124,6 +124,19 @@ void TDataSet::settle() {
     }
 }
 
+void TDataSet::readToEnd() {
+    if (reading())
+        internalReadToEnd();
+}
+
+void TDataSet::rowsArrived(std::size_t count) {
+    // A new record is only ever begun among the records held, never after the last of them:
+    // appending waits for the end of the read.
+    assert(!pending_ || pending_->kind != PendingRecord::Kind::Insert ||
+           pending_->record + count < internalRecordCount());
+    notifyRows(RowsChange::Arrived, recordCount() - count, count);
+}
+
 void TDataSet::storeBeforeClose() {
     if (active())
         settle();
@@ -153,6 +166,7 @@ void TDataSet::insert() {
 void TDataSet::append() {
     settle();
     checkCanModify();
+    readToEnd();
     beginNew(internalRecordCount());
 }
 
@@ -169,6 +183,7 @@ void TDataSet::post() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         databaseError("Dataset not in edit or insert mode");
     notify(DataEvent::UpdateRecord);
+    readToEnd();
     assert(pending_ && pending_->record < recordCount());
     const std::size_t shown = pending_->record;
     const std::optional<std::size_t> storedAt = internalPost(*pending_);
@@ -215,6 +230,7 @@ void TDataSet::deleteRecord() {
     }
     if (isEmpty())
         databaseError("Cannot perform this operation on an empty dataset");
+    readToEnd();
     assert(recNo_ < internalRecordCount());
     const std::size_t deleted = recNo_;
     try {
@@ -257,6 +273,7 @@ void TDataSet::first() {
 
 void TDataSet::last() {
     settle();
+    readToEnd();
     std::size_t count = recordCount();
     if (count && recNo_ != count - 1) {
         recNo_ = count - 1;
@@ -270,6 +287,10 @@ void TDataSet::moveBy(std::ptrdiff_t distance) {
     if (count == 0)
         return;
     auto target = static_cast<std::ptrdiff_t>(recNo_) + distance;
+    if (target >= static_cast<std::ptrdiff_t>(count) && reading()) {
+        readToEnd();
+        count = recordCount();
+    }
     target = std::clamp<std::ptrdiff_t>(target, 0, static_cast<std::ptrdiff_t>(count) - 1);
     if (static_cast<std::size_t>(target) != recNo_) {
         recNo_ = static_cast<std::size_t>(target);

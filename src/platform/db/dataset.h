@@ -37,6 +37,11 @@
 // What the controls hear, through the data sources, in this order: the rows that changed
 // (inserted, removed, or holding other values; see RowsChange), then the state. Only opening
 // and closing tell them that everything is new.
+//
+// A subclass may hold only the first records when it opens and read the rest meanwhile
+// (reading()); the records it takes later join at the end, and the controls hear them as
+// arrived. What needs the whole result waits for the end of the read first: last, append, a
+// move past the last record held, post and delete (a store must not race the read).
 
 #include <memory>
 #include <optional>
@@ -74,8 +79,11 @@ public:
     // As findField, but "Field '%s' not found" when there is none.
     TField& fieldByName(std::string_view name) const;
 
-    // Records as shown: a new record counts from the moment it is begun.
+    // Records as shown: a new record counts from the moment it is begun. While reading, the
+    // records held so far.
     std::size_t recordCount() const;
+    // Whether more records of the result may still arrive.
+    bool reading() const { return active() && internalReading(); }
     bool isEmpty() const { return recordCount() == 0; }
     std::size_t recNo() const { return recNo_; }  // the current record, 0-based
     bool canModify() const;
@@ -130,6 +138,13 @@ protected:
     // The stored record takes on what was learned of its row after a refusal, if anything.
     enum class CatchUp { Nothing, Changed, Gone };  // Gone: the records after it move up
     virtual CatchUp internalCatchUp(std::size_t) { return CatchUp::Nothing; }
+    // Whether records are still being read, and the wait for the last of them; a subclass that
+    // reads meanwhile overrides both and reports what it took with rowsArrived.
+    virtual bool internalReading() const { return false; }
+    virtual void internalReadToEnd() {}
+    // `count` records were taken after the last stored one, or none when the read ended: the
+    // controls hear it.
+    void rowsArrived(std::size_t count);
 
     TField& addField(std::unique_ptr<TField> field, std::string name, bool readOnly);
     void destroyFields() { fields_.clear(); }
@@ -138,6 +153,7 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void settle();
+    void readToEnd();
     void beginNew(std::size_t at);
     void backToBrowse();
     void enterState(TDataSetState state);

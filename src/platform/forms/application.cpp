@@ -16,12 +16,14 @@
 #include <QWidget>
 
 #include "form.h"
+#include "guard.h"
 #include "message_box.h"
 #include "platform/system/application_title.h"
 #include "platform/system/busy_wait.h"
 #include "platform/system/codepage.h"
 #include "platform/system/error_text.h"
 #include "platform/system/escape.h"
+#include "platform/system/ui_thread.h"
 #include "qt_text.h"
 #include "resources.h"
 #include "termination_requests.h"
@@ -123,6 +125,12 @@ TApplication::TApplication(const char* programName)
     g_instance = this;
     setEscapedFailureHandler([this](std::exception_ptr e) { handleException(std::move(e)); });
     terminationRequests_ = std::make_unique<TerminationRequests>([this] { requestClose(); });
+    // Work from background threads (rows read meanwhile) runs in the event loop, guarded.
+    setUiPoster([](UiTask task) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [task = std::move(task)] { guarded(task); },
+            Qt::QueuedConnection);
+    });
     // A store that waits (for a lock, for the server) shows the busy cursor meanwhile.
     BusyWait::setIndicator([](bool busy) {
         if (busy)
@@ -136,6 +144,7 @@ TApplication::~TApplication() {
     // Windows first, while Qt is still there; then the application window; Qt last.
     destroyWindows();
     setEscapedFailureHandler(nullptr);
+    setUiPoster(nullptr);
     BusyWait::setIndicator(nullptr);
     g_instance = nullptr;
     terminationRequests_.reset();

@@ -109,6 +109,7 @@ void DataSetModel::dataEvent(DataEvent event, const TField*) {
             reset();
             grid_.columnsChanged();
             grid_.currentRecordChanged();
+            grid_.readingChanged();
             break;
         case DataEvent::RecordChanged:
             if (const int row = currentRow(); row >= 0 && row < rows_)
@@ -130,6 +131,10 @@ void DataSetModel::dataEvent(DataEvent event, const TField*) {
 }
 
 void DataSetModel::rowsChanged(RowsChange change, std::size_t first, std::size_t count) {
+    if (change == RowsChange::Arrived && count == 0) {
+        grid_.readingChanged();
+        return;
+    }
     if (count == 0)
         return;
     const int from = static_cast<int>(first);
@@ -151,6 +156,15 @@ void DataSetModel::rowsChanged(RowsChange change, std::size_t first, std::size_t
             if (indicatorRow_ >= from)
                 indicatorRow_ += static_cast<int>(count);
             break;
+        case RowsChange::Arrived:
+            assert(from == rows_);
+            reshaping_ = true;
+            beginInsertRows({}, from, last);
+            rows_ += static_cast<int>(count);
+            endInsertRows();
+            reshaping_ = false;
+            grid_.readingChanged();
+            return;  // nothing current moved
         case RowsChange::Removed:
             assert(last < rows_);
             grid_.rowsLeaving(from, last);

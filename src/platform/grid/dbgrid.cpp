@@ -224,6 +224,16 @@ void TDBGrid::rowsLeaving(int first, int last) {
     }
 }
 
+// While rows are still being read, the pointer over the rows says so: work goes on, and more
+// is coming.
+void TDBGrid::readingChanged() {
+    TDataSet* ds = dataSet();
+    if (ds && ds->reading())
+        view_->viewport()->setCursor(Qt::BusyCursor);
+    else
+        view_->viewport()->unsetCursor();
+}
+
 void TDBGrid::writePendingInput() {
     writeEditor();
 }

@@ -78,6 +78,7 @@ private:
     void currentValuesChanged() override;
     void stateChanged() override;
     void rowsLeaving(int first, int last) override;
+    void readingChanged() override;
     void writePendingInput() override;
     bool cellTextFromOutside(const QModelIndex& index, const QString& text) override;
     QString cellDescription(const QModelIndex& index) const override;

@@ -37,7 +37,8 @@ public:
     virtual void currentValuesChanged() = 0;  // the current record holds other values
     virtual void stateChanged() = 0;          // the dataset is in another state
     virtual void rowsLeaving(int first, int last) = 0;  // before they go
-    virtual void writePendingInput() = 0;               // the dataset asks for the editor's text
+    virtual void readingChanged() = 0;     // rows read in the background came, or the read ended
+    virtual void writePendingInput() = 0;  // the dataset asks for the editor's text
     // A cell's new text from outside the cell editor (assistive technology); true when taken.
     virtual bool cellTextFromOutside(const QModelIndex& index, const QString& text) = 0;
     // What assistive technology is told about a cell beyond its text: the record's state and

@@ -2,9 +2,12 @@
 
 #include <charconv>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "column_types.h"
+#include "platform/ado/background_read.h"
 #include "platform/ado/row_source.h"
 #include "platform/system/error_text.h"
 #include "platform/system/exception.h"
@@ -96,11 +99,31 @@ void readAll(RowStore& rows, PGresult* r, const std::vector<ColumnType>& types) 
     }
 }
 
-// A query's rows through the cursor that the caller declared as tableform_rows.
+// The statement runs in a read-only transaction: whatever it calls cannot change data. It ends
+// with the transaction's owner; a read-only one has nothing to commit.
+class ReadOnlyTransaction {
+public:
+    explicit ReadOnlyTransaction(Session& session) : session_(session) {
+        session_.exec("BEGIN TRANSACTION READ ONLY");
+    }
+    ~ReadOnlyTransaction() { session_.rollbackIfOpen(); }
+    ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
+    ReadOnlyTransaction& operator=(const ReadOnlyTransaction&) = delete;
+
+private:
+    Session& session_;
+};
+
+// A query's rows through a cursor in a read-only transaction of its own: a batch at a time, so
+// that an endless or huge result stops at the memory budget instead of filling libpq's memory
+// first. The cursor and the transaction end with the source.
 class CursorRows final : public RowSource {
 public:
-    CursorRows(Session& session, const std::vector<ColumnType>& types)
-        : session_(session), types_(types) {}
+    CursorRows(std::shared_ptr<Session> session, const std::string& sql,
+               std::vector<ColumnType> types)
+        : session_(std::move(session)), transaction_(*session_), types_(std::move(types)) {
+        session_->exec("DECLARE tableform_rows NO SCROLL CURSOR FOR " + sql, Params{});
+    }
 
     bool readBatch(RowStore& rows, std::size_t maxRows) override {
         Result r = fetch(maxRows);
@@ -112,32 +135,29 @@ public:
 
 private:
     Result fetch(std::size_t rows) {
-        return session_.exec("FETCH FORWARD " + std::to_string(rows) + " FROM tableform_rows",
-                             Params{});
+        return session_->exec("FETCH FORWARD " + std::to_string(rows) + " FROM tableform_rows",
+                              Params{});
     }
 
-    Session& session_;
-    const std::vector<ColumnType>& types_;
+    std::shared_ptr<Session> session_;
+    ReadOnlyTransaction transaction_;
+    std::vector<ColumnType> types_;
 };
 
-// Rows fetched at a time through the cursor: large enough that the round trips cost little,
-// small enough that libpq's copy of a batch stays small beside the snapshot.
-constexpr std::size_t kBatchRows = 10000;
-
-// The statement runs in a read-only transaction: whatever it calls cannot change data.
-class ReadOnlyTransaction {
-public:
-    explicit ReadOnlyTransaction(Session& session) : session_(session) {
-        session_.exec("BEGIN TRANSACTION READ ONLY");
-    }
-    ~ReadOnlyTransaction() { session_.rollbackIfOpen(); }
-    ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
-    ReadOnlyTransaction& operator=(const ReadOnlyTransaction&) = delete;
-    void commit() { session_.exec("COMMIT"); }
-
-private:
-    Session& session_;
+struct FreeCancel {
+    void operator()(PGcancel* c) const { PQfreeCancel(c); }
 };
+
+// Asks the server to stop what the connection runs; safe from any thread. A request that comes
+// between two statements does nothing.
+std::function<void()> canceller(Session& session) {
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(session.connection()), FreeCancel{});
+    return [cancel] {
+        char error[256];
+        if (cancel)
+            PQcancel(cancel.get(), error, sizeof error);
+    };
+}
 
 class PostgresConnection final : public Connection {
 public:
@@ -149,28 +169,23 @@ public:
         if (!shape.returnsRows)
             return nullptr;
         RowStore rows(shape.columns.size());
-        const int columns = static_cast<int>(shape.columns.size());
-        {
+        std::unique_ptr<BackgroundRead> rest;
+        if (shape.query) {
+            auto source = std::make_unique<CursorRows>(session_, sql, shape.columnTypes);
+            rest = readFirstRows(std::move(source), rows, canceller(*session_));
+        } else {
+            // Not a plain query (a function call, say): no cursor can hold it, it is read whole.
             ReadOnlyTransaction transaction(*session_);
-            if (shape.query) {
-                // A batch at a time, up to the memory budget: an endless or huge result stops
-                // there instead of filling libpq's memory and then the snapshot's.
-                session_->exec("DECLARE tableform_rows NO SCROLL CURSOR FOR " + sql, Params{});
-                CursorRows source(*session_, shape.columnTypes);
-                readWithinBudget(source, rows, kBatchRows);
-            } else {
-                Result r = session_->exec(sql, Params{});
-                if (PQnfields(r.get()) != columns)
-                    return nullptr;  // no rows after all (a utility statement)
-                readAll(rows, r.get(), shape.columnTypes);
-            }
-            transaction.commit();  // closes the cursor
+            Result r = session_->exec(sql, Params{});
+            if (PQnfields(r.get()) != static_cast<int>(shape.columns.size()))
+                return nullptr;  // no rows after all (a utility statement)
+            readAll(rows, r.get(), shape.columnTypes);
         }
         std::unique_ptr<RowWriter> writer;
         if (shape.target)
             writer = std::make_unique<TableWriter>(session_, std::move(*shape.target));
         return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
-                                           std::move(writer));
+                                           std::move(writer), std::move(rest));
     }
 
 private:

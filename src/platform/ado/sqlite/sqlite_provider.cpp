@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "handle.h"
+#include "platform/ado/background_read.h"
 #include "platform/ado/row_source.h"
 #include "platform/system/exception.h"
 #include "statement_shape.h"
@@ -14,10 +15,14 @@ namespace {
 
 // A statement's rows, stepped a batch at a time into packed storage. This is the hot loop of
 // opening a large table: cells are written in place, with no per-cell dispatch beyond the type.
+// It keeps the connection open while its statement lives.
 class StatementRows final : public RowSource {
 public:
-    StatementRows(sqlite3_stmt* statement, std::size_t columns)
-        : s_(statement), columns_(static_cast<int>(columns)) {}
+    StatementRows(std::shared_ptr<sqlite3> db, Statement statement, std::size_t columns)
+        : db_(std::move(db)),
+          statement_(std::move(statement)),
+          s_(statement_.get()),
+          columns_(static_cast<int>(columns)) {}
 
     bool readBatch(RowStore& rows, std::size_t maxRows) override {
         for (std::size_t n = 0; n < maxRows; ++n) {
@@ -65,12 +70,11 @@ private:
         }
     }
 
+    std::shared_ptr<sqlite3> db_;
+    Statement statement_;  // finalized before the connection is let go
     sqlite3_stmt* s_;
     int columns_;
 };
-
-// Rows stepped between two looks at the memory budget.
-constexpr std::size_t kBatchRows = 1024;
 
 class SqliteConnection final : public Connection {
 public:
@@ -81,13 +85,16 @@ public:
         if (!shape.statement)
             return nullptr;
         RowStore rows(shape.columns.size());
-        StatementRows source(shape.statement.get(), shape.columns.size());
-        readWithinBudget(source, rows, kBatchRows);
+        auto source =
+            std::make_unique<StatementRows>(db_, std::move(shape.statement), shape.columns.size());
+        // Safe from any thread, and a no-op when no statement is running.
+        auto interrupt = [db = db_] { sqlite3_interrupt(db.get()); };
+        std::unique_ptr<BackgroundRead> rest = readFirstRows(std::move(source), rows, interrupt);
         std::unique_ptr<RowWriter> writer;
         if (shape.target)
             writer = std::make_unique<TableWriter>(db_, std::move(*shape.target));
         return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
-                                           std::move(writer));
+                                           std::move(writer), std::move(rest));
     }
 
 private:
