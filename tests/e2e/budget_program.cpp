@@ -1,0 +1,27 @@
+// The program as it ships, with the memory budget for one result lowered to the bytes in
+// TF_TEST_SNAPSHOT_BUDGET through the library's own interface: a test reaches the budget
+// without a table of half the machine's memory. Built as "tableform" in a folder of its own,
+// so that its window and boxes carry the program's own title.
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "app/data_runtime.h"
+#include "app/entry.h"
+#include "platform/ado/snapshot_budget.h"
+#include "platform/forms/application.h"
+#include "platform/system/codepage.h"
+
+int main(int, char** argv) {
+    std::setlocale(LC_ALL, "");
+    tf::codepage::initFromLocale();
+    if (const char* bytes = std::getenv("TF_TEST_SNAPSHOT_BUDGET"))
+        tf::ado::setSnapshotBudget(std::stoull(bytes));
+    tf::app::DataRuntime runtime;
+    {
+        tf::TApplication application(argv[0]);
+        application.setInitProc([&runtime] { return runtime.start(); });
+        tf::app::entryFunction(application);
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// The reading thread's contract, with a source of our own that shows what a real engine does
+// only now and then: arrivals told once per take, a batch boundary that never splits a block,
+// and an interrupt that comes before the statement notices it.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/ado/background_read.h"
+#include "platform/ado/row_source.h"
+#include "platform/system/exception.h"
+#include "support/hang_guard.h"
+
+namespace tf::ado {
+namespace {
+
+// Integers 0, 1, 2 ... up to `rows`; from `stallAt` on, a read waits for `interruptsNeeded`
+// interrupts and then fails as an interrupted statement does.
+class Counting final : public RowSource {
+public:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable interrupted;
+        int interrupts = 0;
+    };
+
+    Counting(std::size_t rows, std::size_t stallAt, int interruptsNeeded,
+             std::shared_ptr<Shared> shared)
+        : rows_(rows), stallAt_(stallAt), needed_(interruptsNeeded), shared_(std::move(shared)) {}
+
+    bool readBatch(RowStore& rows, std::size_t maxRows) override {
+        for (std::size_t n = 0; n < maxRows; ++n) {
+            if (next_ == stallAt_) {
+                std::unique_lock lock(shared_->mutex);
+                shared_->interrupted.wait(lock, [&] { return shared_->interrupts >= needed_; });
+                throw EOleException("interrupted", 0);
+            }
+            if (next_ == rows_)
+                return false;
+            rows.set(rows.appendRow(), 0,
+                     DbValue::ofInteger(static_cast<std::int64_t>(next_++)).view());
+        }
+        return true;
+    }
+    bool rowsLeft() override { return next_ < rows_; }
+
+private:
+    std::size_t rows_;
+    std::size_t stallAt_;
+    int needed_;
+    std::shared_ptr<Shared> shared_;
+    std::size_t next_ = 0;
+};
+
+constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+
+std::unique_ptr<BackgroundRead> afterFirstRows(std::unique_ptr<Counting> source, RowStore& rows,
+                                               const std::shared_ptr<Counting::Shared>& shared) {
+    return readFirstRows(std::move(source), rows, [shared] {
+        {
+            const std::lock_guard lock(shared->mutex);
+            ++shared->interrupts;
+        }
+        shared->interrupted.notify_all();
+    });
+}
+
+TEST(BackgroundRead, TheRestJoinsInOrderAndTheOwnerIsToldOncePerTake) {
+    for (const std::size_t total : {10ul, kFirstRows, kFirstRows + 1, 3 * kFirstRows, 200'000ul}) {
+        SCOPED_TRACE(total);
+        auto shared = std::make_shared<Counting::Shared>();
+        RowStore rows(1);
+        auto rest =
+            afterFirstRows(std::make_unique<Counting>(total, kNever, 0, shared), rows, shared);
+        ASSERT_EQ(rows.rowCount(), std::min(total, kFirstRows));
+        if (total < kFirstRows) {
+            // The first read found the end: nothing is left to read.
+            EXPECT_EQ(rest, nullptr);
+            continue;
+        }
+        ASSERT_NE(rest, nullptr);
+        std::atomic<int> told = 0;
+        std::atomic<bool> toldElsewhere = true;
+        const auto owner = std::this_thread::get_id();
+        rest->start([&] {
+            ++told;
+            toldElsewhere = toldElsewhere && std::this_thread::get_id() != owner;
+        });
+        // Nobody takes meanwhile: however many batches come, the owner hears of them once.
+        const BackgroundRead::Taken taken = rest->finishInto(rows);
+        EXPECT_TRUE(taken.ended);
+        EXPECT_FALSE(taken.cut);
+        EXPECT_EQ(taken.failure, nullptr);
+        EXPECT_EQ(taken.rows, total - kFirstRows);
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(toldElsewhere);
+        ASSERT_EQ(rows.rowCount(), total);
+        for (std::size_t r = 0; r < total; ++r)
+            if (rows.get(r, 0).integer != static_cast<std::int64_t>(r))
+                FAIL() << "row " << r << " holds " << rows.get(r, 0).integer;
+        // A take after the end finds nothing more.
+        EXPECT_EQ(rest->takeInto(rows).rows, 0u);
+    }
+}
+
+// Closing interrupts until the statement notices: an interrupt that comes before the engine
+// runs the statement does nothing, and the next one must follow.
+TEST(BackgroundRead, ClosingInterruptsUntilTheStatementStops) {
+    for (const int needed : {1, 3}) {
+        SCOPED_TRACE(needed);
+        auto shared = std::make_shared<Counting::Shared>();
+        RowStore rows(1);
+        auto rest = afterFirstRows(
+            std::make_unique<Counting>(kNever, kFirstRows + 10, needed, shared), rows, shared);
+        ASSERT_NE(rest, nullptr);
+        rest->start(nullptr);
+        {
+            const test::HangGuard guard("closing a stalled read");
+            rest.reset();
+        }
+        EXPECT_GE(shared->interrupts, needed);
+    }
+}
+
+// A failure ends the read; the rows before it are whole and stay, and the failure is handed
+// over with them.
+TEST(BackgroundRead, AFailureEndsTheReadAndKeepsTheRowsBeforeIt) {
+    auto shared = std::make_shared<Counting::Shared>();
+    RowStore rows(1);
+    const std::size_t stall = 5 * kFirstRows + 7;
+    auto rest = afterFirstRows(std::make_unique<Counting>(kNever, stall, 0, shared), rows, shared);
+    ASSERT_NE(rest, nullptr);
+    const BackgroundRead::Taken taken = rest->finishInto(rows);
+    EXPECT_TRUE(taken.ended);
+    ASSERT_NE(taken.failure, nullptr);
+    EXPECT_EQ(rows.rowCount(), stall);
+    EXPECT_EQ(rows.get(stall - 1, 0).integer, static_cast<std::int64_t>(stall - 1));
+}
+
+}  // namespace
+}  // namespace tf::ado
