@@ -12,6 +12,7 @@ packages=(
   xvfb xauth openbox wmctrl xdotool imagemagick x11-utils x11-xserver-utils
   dbus-x11 at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
+  dpkg-dev lintian appstream desktop-file-utils file man-db
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"

@@ -10,3 +10,4 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTF_SANITIZE=ON 
 ninja -C "$build" -j2
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 300
+bash "$root/scripts/package_test.sh"  # the Debian package: built in Release with its tests, checked, started
