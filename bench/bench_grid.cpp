@@ -1,12 +1,17 @@
 // The grid at a thousand and at a million rows, in the real main window on the offscreen
 // platform: painting the viewport, PgDn, Ctrl+End to the last record, and one character typed
 // into a cell then Down (the whole store, as the grid drives it, reaching the file). Each should
-// cost the same at both sizes; the ratio of the two is the figure.
+// cost the same at both sizes; the ratio of the two is the figure. Then keys while ten million
+// rows are read in the background: each one handled and painted, the rows that arrived before
+// it taken first, as the event loop orders them; the 99th percentile is the figure. With it, the
+// memory the window holds once all rows are in, against their raw value bytes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTest>
@@ -15,8 +20,11 @@
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
+#include "platform/forms/guard.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_view.h"
+#include "platform/system/ui_thread.h"
+#include "raw_loop.h"
 #include "ui/unit1.h"
 
 namespace {
@@ -122,6 +130,51 @@ void BM_TypeOneCharacterAndMoveDown(benchmark::State& state) {
         state.SkipWithError("a store did not happen");
 }
 
+// Down and Up in turn from the first record while the rest of ten million rows arrives; each
+// key is posted behind whatever the reader posted before it, as a real key would queue.
+void BM_KeyDuringTheRead(benchmark::State& state) {
+    std::vector<double> latencies;
+    std::size_t held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tables.erase(static_cast<int>(state.range(0)));  // opened anew: the read starts again
+        const std::size_t before = bench::residentBytes();
+        Table& t = table(static_cast<int>(state.range(0)));
+        tf::TADOQuery& query = *t.form->ADOQuery1;
+        state.ResumeTiming();
+        bool down = true;
+        while (query.reading()) {
+            const auto begun = std::chrono::steady_clock::now();
+            const Qt::Key key = down ? Qt::Key_Down : Qt::Key_Up;
+            QCoreApplication::postEvent(t.view(),
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(t.view(),
+                                        new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            QCoreApplication::sendPostedEvents();
+            t.view()->viewport()->repaint();
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun)
+                    .count());
+            down = !down;
+            QCoreApplication::processEvents();
+        }
+        if (query.recordCount() != static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("the read did not end with every row");
+        t.view()->viewport()->repaint();
+        held = bench::residentBytes() - before;
+    }
+    const Table& t = table(static_cast<int>(state.range(0)));
+    const double raw =
+        static_cast<double>(bench::rawLoop((t.dir / "1234.mdb").string(), "select * from 資料表1"));
+    state.counters["memory_ratio"] = static_cast<double>(held) / raw;
+    std::sort(latencies.begin(), latencies.end());
+    if (latencies.empty())
+        return;
+    state.counters["keys"] = static_cast<double>(latencies.size());
+    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+    state.counters["max_ms"] = latencies.back();
+}
+
 BENCHMARK(BM_PaintViewport)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDown)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToTheLastRecord)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
@@ -129,6 +182,7 @@ BENCHMARK(BM_TypeOneCharacterAndMoveDown)
     ->Arg(1'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyDuringTheRead)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -136,9 +190,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // Rows read in the background join in the event loop, as in the program.
+    tf::setUiPoster([](tf::UiTask task) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [task = std::move(task)] { tf::guarded(task); },
+            Qt::QueuedConnection);
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     tables.clear();
+    tf::setUiPoster(nullptr);
     return 0;
 }

@@ -1,5 +1,6 @@
-// Opening a million rows: the query against a plain sqlite3 loop that steps the same statement
-// and reads every value, and the memory the snapshot holds against the raw value bytes.
+// Opening a million rows and reading them all (the rest arrives in the background; last()
+// waits for it): the query against a plain sqlite3 loop that steps the same statement and
+// reads every value, and the memory the snapshot holds against the raw value bytes.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
+#include "raw_loop.h"
 
 namespace {
 
@@ -37,42 +39,8 @@ void ensureTable() {
     sqlite3_close(db);
 }
 
-// The baseline: step the statement and read every value; returns the raw value bytes.
 std::size_t rawLoop() {
-    sqlite3* db = nullptr;
-    // The same open flags as the query uses, so that only the reading differs.
-    sqlite3_open_v2(kPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "select * from bench", -1, &s, nullptr);
-    std::size_t bytes = 0;
-    const int columns = sqlite3_column_count(s);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER:
-                    benchmark::DoNotOptimize(sqlite3_column_int64(s, c));
-                    bytes += 8;
-                    break;
-                case SQLITE_FLOAT:
-                    benchmark::DoNotOptimize(sqlite3_column_double(s, c));
-                    bytes += 8;
-                    break;
-                case SQLITE_TEXT:
-                    benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-                    break;
-                case SQLITE_BLOB:
-                    benchmark::DoNotOptimize(sqlite3_column_blob(s, c));
-                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return bytes;
+    return bench::rawLoop(kPath, "select * from bench");
 }
 
 std::unique_ptr<tf::TADOQuery> openQuery() {
@@ -81,6 +49,7 @@ std::unique_ptr<tf::TADOQuery> openQuery() {
     q->setConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + kPath);
     q->setSql({"select * from bench"});
     q->open();
+    q->last();
     return q;
 }
 
@@ -103,19 +72,9 @@ void BM_OpenQuery(benchmark::State& state) {
     // Memory: the heap the open query holds, per row, against the raw value bytes per row.
     // Resident memory that the open query adds, measured by the kernel.
     malloc_trim(0);
-    auto resident = [] {
-        std::size_t pages = 0;
-        std::size_t residentPages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%zu %zu", &pages, &residentPages) != 2)
-                residentPages = 0;
-            std::fclose(f);
-        }
-        return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    };
-    const std::size_t before = resident();
+    const std::size_t before = bench::residentBytes();
     auto q = openQuery();
-    const std::size_t held = resident() - before;
+    const std::size_t held = bench::residentBytes() - before;
     const double raw = static_cast<double>(rawLoop());
     state.counters["held_bytes_per_row"] = static_cast<double>(held) / kRows;
     state.counters["raw_bytes_per_row"] = raw / kRows;

@@ -128,10 +128,10 @@ void report(benchmark::State& state, const char* job, const Samples& s) {
     const double p99 = percentile(s.ours, 0.99), r99 = percentile(s.raw, 0.99);
     state.counters[std::string(job) + "_p50_ratio"] = p50 / r50;
     state.counters[std::string(job) + "_p99_ratio"] = p99 / r99;
-    std::printf("%-8s rows=%-8lld ours p50 %8.1f us p99 %8.1f us | raw p50 %8.1f us p99 %8.1f us"
-                " | ratio p50 %.2f p99 %.2f\n",
-                job, static_cast<long long>(state.range(0)), p50, p99, r50, r99, p50 / r50,
-                p99 / r99);
+    std::printf(
+        "%-8s rows=%-8lld ours p50 %8.1f us p99 %8.1f us | raw p50 %8.1f us p99 %8.1f us"
+        " | ratio p50 %.2f p99 %.2f\n",
+        job, static_cast<long long>(state.range(0)), p50, p99, r50, r99, p50 / r50, p99 / r99);
 }
 
 void BM_Store(benchmark::State& state) {
@@ -147,7 +147,8 @@ void BM_Store(benchmark::State& state) {
         for (int i = 0; i < kRounds; ++i) {
             const std::string a = "ab " + std::to_string(i), c = "cf " + std::to_string(i);
             // The same row on both sides: the middle one.
-            q->moveBy(static_cast<std::ptrdiff_t>(rows / 2) - static_cast<std::ptrdiff_t>(q->recNo()));
+            q->moveBy(static_cast<std::ptrdiff_t>(rows / 2) -
+                      static_cast<std::ptrdiff_t>(q->recNo()));
             edit.ours.push_back(micros([&] {
                 q->edit();
                 ab.setValue(tf::Variant(a));

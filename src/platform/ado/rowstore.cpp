@@ -147,28 +147,36 @@ DbValueView RowStore::get(std::size_t slot, std::size_t column) const {
     return v;
 }
 
-// A reference is the address of the bytes, which are preceded by their length. Regions never
-// move, so the address holds for the store's life, and for the life of a store that took them.
+// A reference is the address of the bytes' length, which the bytes follow. Regions never move,
+// so the address holds for the store's life, and for the life of a store that took them.
 std::uint64_t RowStore::storeBytes(std::string_view bytes) {
-    // The length is kept in four bytes; a longer value is refused, never cut.
+    // The length is kept to four bytes' worth; a longer value is refused, never cut.
     if (bytes.size() > UINT32_MAX)
         throw EOleException("A value longer than 4 GiB cannot be held; nothing was read",
                             static_cast<std::int32_t>(0x8007000E));
-    auto len = static_cast<std::uint32_t>(bytes.size());
-    auto [region, offset] = allocate(sizeof len + bytes.size(), 1);
-    char* at = regions_[region].base.get() + offset;
-    std::memcpy(at, &len, sizeof len);
+    const std::size_t prefix = lengthBytes(bytes.size());
+    auto [region, offset] = allocate(prefix + bytes.size(), 1);
+    auto* at = reinterpret_cast<unsigned char*>(regions_[region].base.get() + offset);
+    std::size_t len = bytes.size();
+    for (std::size_t i = 0; i + 1 < prefix; ++i, len >>= 7)
+        at[i] = static_cast<unsigned char>(0x80 | (len & 0x7f));
+    at[prefix - 1] = static_cast<unsigned char>(len);
     if (!bytes.empty())
-        std::memcpy(at + sizeof len, bytes.data(), bytes.size());
+        std::memcpy(at + prefix, bytes.data(), bytes.size());
     return reinterpret_cast<std::uintptr_t>(at);
 }
 
 std::string_view RowStore::loadBytes(std::uint64_t ref) {
-    const char* at = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(ref));
+    const auto* at = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(ref));
     assert(at != nullptr);
-    std::uint32_t len = 0;
-    std::memcpy(&len, at, sizeof len);
-    return {at + sizeof len, len};
+    std::size_t len = 0;
+    unsigned shift = 0;
+    while (*at & 0x80) {
+        len |= static_cast<std::size_t>(*at++ & 0x7f) << shift;
+        shift += 7;
+    }
+    len |= static_cast<std::size_t>(*at++) << shift;
+    return {reinterpret_cast<const char*>(at), len};
 }
 
 void RowStore::append(RowStore&& more) {

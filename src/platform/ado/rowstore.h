@@ -1,6 +1,6 @@
 #pragma once
 // The snapshot's memory: every cell packed into 8 bytes plus a 1-byte storage class, texts and
-// blobs length-prefixed beside them. Everything lives in a few large regions, so that growing
+// blobs beside them after their length (7 bits a byte, so a short text's length takes one). Everything lives in a few large regions, so that growing
 // never copies what is held and a million rows cost a handful of allocations.
 
 #include <cstdint>
@@ -39,7 +39,7 @@ public:
     // this, set() cannot fail for them.
     void reserveBytes(std::size_t bytes);
     // What a text or blob of `size` bytes takes in the store.
-    static std::size_t bytesFor(std::size_t size) { return sizeof(std::uint32_t) + size; }
+    static std::size_t bytesFor(std::size_t size) { return lengthBytes(size) + size; }
 
     // Bulk loading: a row whose every cell the caller writes in place, without a per-cell
     // dispatch and without clearing it first.
@@ -81,6 +81,13 @@ private:
     std::pair<std::size_t, std::size_t> allocate(std::size_t bytes, std::size_t align);
     void addRegion(std::size_t atLeast);
     static std::string_view loadBytes(std::uint64_t ref);
+    // The bytes a length takes before its text: 7 bits of it in each.
+    static constexpr std::size_t lengthBytes(std::size_t size) {
+        std::size_t n = 1;
+        for (; size >= 0x80; size >>= 7)
+            ++n;
+        return n;
+    }
 
     std::size_t columns_;
     std::size_t firstRegion_;
