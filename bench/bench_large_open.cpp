@@ -21,24 +21,29 @@ namespace fs = std::filesystem;
 
 // A five-column mixed table of `rows` rows, made once and kept between runs.
 std::string table(int rows) {
-    const std::string path =
-        (fs::temp_directory_path() / ("tableform-bench-" + std::to_string(rows) + ".db")).string();
+    // Built by appending: GCC 12 at -O3 flags "literal" + string with a false -Wrestrict.
+    const std::string count = std::to_string(rows);
+    std::string name = "tableform-bench-";
+    name.append(count).append(".db");
+    const std::string path = (fs::temp_directory_path() / name).string();
     if (fs::exists(path))
         return path;
-    sqlite3* db = nullptr;
-    sqlite3_open((path + ".part").c_str(), &db);
-    const std::string sql =
+    std::string sql =
         "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
         "CREATE TABLE bench (id INTEGER PRIMARY KEY, name TEXT(40), price DOUBLE,"
         " created DATETIME, qty INT);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-        std::to_string(rows) +
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ";
+    sql.append(count).append(
         ") INSERT INTO bench SELECT i, 'item number ' || i, i * 0.25,"
         " printf('2024-%02d-%02d %02d:%02d:%02d', i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 60),"
-        " i % 1000 FROM n;";
+        " i % 1000 FROM n;");
+    std::string part = path;
+    part.append(".part");
+    sqlite3* db = nullptr;
+    sqlite3_open(part.c_str(), &db);
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    fs::rename(path + ".part", path);
+    fs::rename(part, path);
     return path;
 }
 
@@ -115,11 +120,15 @@ public:
             const auto it = times_.find(name);
             return it == times_.end() ? 0.0 : it->second;
         };
-        const std::string large = "/" + std::to_string(kLarge) + "/iterations:";
-        const double small = time("BM_FirstRows/" + std::to_string(kSmall) + "/iterations:20");
-        const double first = time("BM_FirstRows" + large + "20");
-        const double raw = time("BM_RawSqliteLoop" + large + "3");
-        const double whole = time("BM_WholeRead" + large + "3");
+        auto name = [](const char* benchmark, int rows, int iterations) {
+            std::string n = benchmark;
+            n.append("/").append(std::to_string(rows)).append("/iterations:");
+            return n.append(std::to_string(iterations));
+        };
+        const double small = time(name("BM_FirstRows", kSmall, 20));
+        const double first = time(name("BM_FirstRows", kLarge, 20));
+        const double raw = time(name("BM_RawSqliteLoop", kLarge, 3));
+        const double whole = time(name("BM_WholeRead", kLarge, 3));
         if (small > 0 && first > 0)
             std::printf("first rows, 10M / 1k rows: %.3f (goal <= 1.3)\n", first / small);
         if (raw > 0 && whole > 0)
