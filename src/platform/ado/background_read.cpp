@@ -38,12 +38,12 @@ BackgroundRead::~BackgroundRead() {
     {
         std::unique_lock lock(mutex_);
         stopping_ = true;
-        while (!ended_) {
+        while (!finished_) {
             lock.unlock();
             if (interrupt_)
                 interrupt_();
             lock.lock();
-            endedCondition_.wait_for(lock, kInterruptAgain, [this] { return ended_; });
+            endedCondition_.wait_for(lock, kInterruptAgain, [this] { return finished_; });
         }
     }
     thread_.join();
@@ -90,14 +90,23 @@ void BackgroundRead::run() noexcept {
     }
     // The statement ends on the thread that ran it, before anyone else may use the handle.
     source_.reset();
+    bool tellEnd = false;
     {
         const std::lock_guard lock(mutex_);
         ended_ = true;
         cut_ = cut;
         failure_ = failure;
+        tellEnd = !told_ && !stopping_;
+        told_ = true;
+    }
+    if (tellEnd && arrived_)
+        arrived_();
+    // Only now may the owner stop waiting: the thread does nothing more.
+    {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
     }
     endedCondition_.notify_all();
-    tell();
 }
 
 void BackgroundRead::hand(RowStore batch) {
@@ -144,7 +153,7 @@ BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
         start(nullptr);
     {
         std::unique_lock lock(mutex_);
-        endedCondition_.wait(lock, [this] { return ended_; });
+        endedCondition_.wait(lock, [this] { return finished_; });
     }
     return takeInto(rows);
 }

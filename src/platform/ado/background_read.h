@@ -70,8 +70,9 @@ private:
     std::condition_variable endedCondition_;
     // Guarded by mutex_:
     std::deque<RowStore> ready_;
-    bool told_ = false;  // the owner was told and has not taken since
-    bool ended_ = false;
+    bool told_ = false;      // the owner was told and has not taken since
+    bool ended_ = false;     // nothing more to take after what is ready
+    bool finished_ = false;  // and the thread has told the owner so: it does nothing more
     bool cut_ = false;
     bool stopping_ = false;
     std::exception_ptr failure_;
