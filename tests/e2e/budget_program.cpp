@@ -1,7 +1,8 @@
 // The program as it ships, with the memory budget for one result lowered to the bytes in
 // TF_TEST_SNAPSHOT_BUDGET through the library's own interface: a test reaches the budget
 // without a table of half the machine's memory. Built as "tableform" in a folder of its own,
-// so that its window and boxes carry the program's own title.
+// so that its window and boxes carry the program's own title; built a second time with the
+// window's query on a PostgreSQL server.
 #include <clocale>
 #include <cstdlib>
 #include <string>

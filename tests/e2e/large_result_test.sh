@@ -1,33 +1,71 @@
 #!/usr/bin/env bash
-# Large results on the real window. A million-row table shows its first rows at once while the
-# rest is read: Ctrl+End during the read lands on the true last record, and a store during the
-# read is in the file. A view that never ends shows its first rows, and closing the window ends
-# the program at once with exit code 0. A result over the memory budget (lowered for the test
-# through the library's own interface, by a build of the program for tests) shows one box and
-# its rows stay editable.
+# Large results on the real window, on the file and then on a PostgreSQL server table. A
+# million-row table shows its first rows at once while the rest is read: Ctrl+End during the
+# read lands on the true last record, and a store during the read is stored. A view that never
+# ends shows its first rows, and closing the window ends the program at once with exit code 0.
+# A result over the memory budget (lowered for the test through the library's own interface, by
+# a build of the program for tests) shows one box and its rows stay editable.
 # Arguments: the program, the demo-database maker, the directory for artifacts, the caption
-# drawer, the program with a budget of the test's.
+# drawer, the program with a budget of the test's, the same on a server.
 source "$(dirname "$0")/e2e_common.sh"
 budget_program=$5
-xsession_start
+server_program=$6
+engine=${TF_E2E_ENGINE:-file}
 
-# table ROWS: 1234.mdb anew, with 資料表1 holding ids 1 to ROWS, ab "a<id>" and cf "c<id>".
-table() {
-  rm -f 1234.mdb
-  sqlite3 1234.mdb "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(50), cf TEXT(50));
-    WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < $1)
-    INSERT INTO 資料表1 SELECT x, 'a' || x, 'c' || x FROM c;"
-}
+if [[ $engine == file ]]; then
+  # q SQL: runs SQL as another program would and prints the first column.
+  q() { sql "$1"; }
+  # table ROWS: 資料表1 anew with ids 1 to ROWS, ab "a<id>" and cf "c<id>".
+  table() {
+    rm -f 1234.mdb
+    q "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(50), cf TEXT(50));
+      WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < $1)
+      INSERT INTO 資料表1 SELECT x, 'a' || x, 'c' || x FROM c;"
+  }
+  endless() {
+    rm -f 1234.mdb
+    q "CREATE VIEW 資料表1 AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)
+      SELECT x AS id, 'row ' || x AS ab FROM c;"
+  }
+  program=$exe
+  limited=$budget_program
+else
+  # libpq's environment names the server for the server program's empty Data Source.
+  for pair in $TF_PG_CONNINFO; do
+    case ${pair%%=*} in
+      host) export PGHOST=${pair#*=} ;;
+      port) export PGPORT=${pair#*=} ;;
+      user) export PGUSER=${pair#*=} ;;
+      dbname) export PGDATABASE=${pair#*=} ;;
+    esac
+  done
+  q() { PGOPTIONS="-c client_min_messages=warning" psql -XAtq -v ON_ERROR_STOP=1 -c "$1"; }
+  fresh() { q "DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;"; }
+  table() {
+    fresh
+    q "CREATE TABLE \"資料表1\" (id serial PRIMARY KEY, ab varchar(50), cf varchar(50));
+      INSERT INTO \"資料表1\" (ab, cf) SELECT 'a' || x, 'c' || x FROM generate_series(1, $1) x;"
+  }
+  endless() {
+    fresh
+    q "CREATE VIEW \"資料表1\" AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)
+      SELECT x AS id, 'row ' || x AS ab FROM c;"
+  }
+  program=$server_program
+  limited=$server_program
+fi
+
+xsession_start
 # await_value QUERY VALUE WHAT: up to 60 s (the rest of the read comes first) for QUERY to print
 # VALUE.
 await_value() {
   local seen=""
   for _ in $(seq 1 600); do
-    seen=$(sql "$1" 2>/dev/null || true)
+    seen=$(q "$1" 2>/dev/null || true)
     [[ $seen == "$2" ]] && return 0
     sleep 0.1
   done
-  fail "$3: '$seen', not '$2'"
+  fail "$engine, $3: '$seen', not '$2'"
 }
 # closes_at_once WHAT: the window manager's close ends the program within 10 s, with exit code 0.
 closes_at_once() {
@@ -36,60 +74,70 @@ closes_at_once() {
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
   done
-  if kill -0 "$app" 2>/dev/null; then fail "$1: the program was still running 10 s after the close"; fi
+  if kill -0 "$app" 2>/dev/null; then fail "$engine, $1: still running 10 s after the close"; fi
   local rc=0
   wait "$app" || rc=$?
   app=""
-  [[ $rc -eq 0 ]] || fail "$1: exit code $rc"
+  [[ $rc -eq 0 ]] || fail "$engine, $1: exit code $rc"
+}
+# start PROGRAM WHAT: PROGRAM's window, activated.
+start() {
+  exe=$1 start_program "$engine, $2"
+  xdotool windowactivate --sync "$id"
 }
 
 table 1000000
 
 # Ctrl+End while the rest is read: the last record of the table, where the typed text goes.
-start_program "a million rows"
-xdotool windowactivate --sync "$id"
+start "$program" "a million rows"
 xdotool key --delay 60 Tab Tab Tab Right ctrl+End
 xdotool type --delay 60 "at the end"
 xdotool key --delay 60 Up
-await_value "SELECT ab FROM 資料表1 WHERE id = 1000000" "at the end" "Ctrl+End during the read"
-[[ $(sql "SELECT count(*) FROM 資料表1 WHERE ab = 'at the end'") == 1 ]] ||
-  fail "Ctrl+End during the read: the text went into more than the last record"
+await_value "SELECT ab FROM \"資料表1\" WHERE id = 1000000" "at the end" "Ctrl+End during the read"
+[[ $(q "SELECT count(*) FROM \"資料表1\" WHERE ab = 'at the end'") == 1 ]] ||
+  fail "$engine, Ctrl+End during the read: the text went into more than the last record"
 closes_at_once "a million rows, after Ctrl+End"
 
-# A store while the rest is read: it waits for the read, reaches the file, and is not read twice.
-start_program "a million rows, again"
-xdotool windowactivate --sync "$id"
+# A store while the rest is read: it waits for the read, reaches the table, and is not read
+# twice.
+start "$program" "a million rows, again"
 xdotool key --delay 60 Tab Tab Tab Right
 xdotool type --delay 60 "during the read"
 xdotool key --delay 60 Down
-await_value "SELECT ab FROM 資料表1 WHERE id = 1" "during the read" "a store during the read"
-import -window "$id" "$artifacts/large_result.png" || true
+await_value "SELECT ab FROM \"資料表1\" WHERE id = 1" "during the read" "a store during the read"
+import -window "$id" "$artifacts/large_result_$engine.png" || true
 closes_at_once "a million rows, after a store"
 
 # A view over an endless recursive query: the first rows show, and the close does not wait.
-rm -f 1234.mdb
-sqlite3 1234.mdb "CREATE VIEW 資料表1 AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL
-  SELECT x + 1 FROM c) SELECT x AS id, 'row ' || x AS ab FROM c;"
-start_program "an endless view"
+endless
+start "$program" "an endless view"
 sleep 1
 closes_at_once "an endless view"
 
 # Over the budget: one box, then the last record shown takes an edit.
 table 200000
-app_exe=$exe
-exe=$budget_program
-TF_TEST_SNAPSHOT_BUDGET=$((4 * 1024 * 1024)) start_program "over the budget"
-answer_box 60 "over the budget"
-titles | grep -qx tableform && fail "over the budget: a second box"
+TF_TEST_SNAPSHOT_BUDGET=$((4 * 1024 * 1024)) start "$limited" "over the budget"
+answer_box 60 "$engine, over the budget"
+titles | grep -qx tableform && fail "$engine, over the budget: a second box"
 xdotool windowactivate --sync "$id"
 xdotool key --delay 60 Tab Tab Tab Right ctrl+End
 xdotool type --delay 60 "last shown"
 xdotool key --delay 60 Up
-await_value "SELECT count(*) FROM 資料表1 WHERE ab = 'last shown'" 1 "over the budget, an edit"
-last_shown=$(sql "SELECT id FROM 資料表1 WHERE ab = 'last shown'")
+await_value "SELECT count(*) FROM \"資料表1\" WHERE ab = 'last shown'" 1 "over the budget, an edit"
+last_shown=$(q "SELECT id FROM \"資料表1\" WHERE ab = 'last shown'")
 ((last_shown > 1024 && last_shown < 200000)) ||
-  fail "over the budget: the edit went into record $last_shown, not the last one shown"
+  fail "$engine, over the budget: the edit went into record $last_shown, not the last one shown"
 closes_at_once "over the budget"
-exe=$app_exe
+echo "ok ($engine): first rows at once; Ctrl+End and a store during the read; an endless view closes at once; the budget's box and an edit after it"
 
-echo "ok: first rows at once; Ctrl+End and a store during the read; an endless view closes at once; the budget's box and an edit after it"
+if [[ $engine == file ]]; then
+  # The same on a server table, with a throwaway server of its own.
+  xsession_stop
+  rc=0
+  TF_E2E_ENGINE=server bash "$here/../pg/with_server.sh" bash "$here/$(basename "$0")" "$@" || rc=$?
+  if ((rc == 77)); then
+    echo "the server part was skipped: no PostgreSQL server can start here"
+  elif ((rc != 0)); then
+    exit "$rc"
+  fi
+fi
