@@ -1,18 +1,22 @@
 // Tables of any size: opening until the first rows are ready, at a thousand and at ten million
 // rows (the ratio should stay near 1); the whole background read of ten million rows against a
-// plain sqlite3 loop reading every value; and the resident memory of the whole process once
-// all of it is held, against the raw value bytes.
+// plain sqlite3 loop reading every value; and the resident memory that the query holds once all
+// of it is in, against the raw value bytes.
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
+#include "ratio_reporter.h"
 #include "raw_loop.h"
 
 namespace {
@@ -72,78 +76,58 @@ void BM_FirstRows(benchmark::State& state) {
     }
 }
 
-void BM_RawSqliteLoop(benchmark::State& state) {
-    const std::string path = table(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rawLoop(path));
+double secondsOf(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Opening and the whole background read: last() waits for its end.
-void BM_WholeRead(benchmark::State& state) {
+double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Opening and the whole background read (last() waits for its end) against the raw loop. The
+// machine is shared: the two take turns, so that whatever else runs weighs on both alike, and
+// the medians are compared.
+void BM_WholeReadAgainstRawLoop(benchmark::State& state) {
     const std::string path = table(static_cast<int>(state.range(0)));
+    std::vector<double> raw;
+    std::vector<double> whole;
     for (auto _ : state) {
-        auto q = openQuery(path);
-        q->last();
-        benchmark::DoNotOptimize(q->recordCount());
-        state.PauseTiming();
+        raw.push_back(secondsOf([&] { benchmark::DoNotOptimize(rawLoop(path)); }));
+        std::unique_ptr<tf::TADOQuery> q;
+        whole.push_back(secondsOf([&] {
+            q = openQuery(path);
+            q->last();
+        }));
         q.reset();
-        state.ResumeTiming();
     }
+    state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["whole_ms"] = median(whole) * 1e3;
+    state.counters["ratio"] = median(whole) / median(raw);
+    std::printf("whole read / raw loop, 10M rows, medians of %zu turns: %.3f (goal <= 1.3)\n",
+                raw.size(), median(whole) / median(raw));
     malloc_trim(0);
     const std::size_t before = bench::residentBytes();
     auto q = openQuery(path);
     q->last();
     const std::size_t held = bench::residentBytes() - before;
-    const double raw = static_cast<double>(rawLoop(path));
-    state.counters["memory_ratio"] = static_cast<double>(held) / raw;
+    state.counters["memory_ratio"] = static_cast<double>(held) / static_cast<double>(rawLoop(path));
 }
 
 constexpr int kSmall = 1'000;
 constexpr int kLarge = 10'000'000;
 
 BENCHMARK(BM_FirstRows)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_RawSqliteLoop)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeRead)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Prints the ratios of this run after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto time = [&](const std::string& name) {
-            const auto it = times_.find(name);
-            return it == times_.end() ? 0.0 : it->second;
-        };
-        auto name = [](const char* benchmark, int rows, int iterations) {
-            std::string n = benchmark;
-            n.append("/").append(std::to_string(rows)).append("/iterations:");
-            return n.append(std::to_string(iterations));
-        };
-        const double small = time(name("BM_FirstRows", kSmall, 20));
-        const double first = time(name("BM_FirstRows", kLarge, 20));
-        const double raw = time(name("BM_RawSqliteLoop", kLarge, 3));
-        const double whole = time(name("BM_WholeRead", kLarge, 3));
-        if (small > 0 && first > 0)
-            std::printf("first rows, 10M / 1k rows: %.3f (goal <= 1.3)\n", first / small);
-        if (raw > 0 && whole > 0)
-            std::printf("whole read / raw loop, 10M rows: %.3f (goal <= 1.3)\n", whole / raw);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+BENCHMARK(BM_WholeReadAgainstRawLoop)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter(
+        {{"BM_FirstRows/10000000/", "BM_FirstRows/1000/", "first rows, 10M / 1k rows", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
+#include "ratio_reporter.h"
 #include "raw_loop.h"
 
 namespace {
@@ -84,38 +84,12 @@ void BM_OpenQuery(benchmark::State& state) {
 BENCHMARK(BM_RawSqliteLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Prints the time ratio of the two benchmarks of this run after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double raw = 0;
-        double open = 0;
-        for (const auto& [name, t] : times_) {
-            if (name.rfind("BM_RawSqliteLoop", 0) == 0)
-                raw = t;
-            if (name.rfind("BM_OpenQuery", 0) == 0)
-                open = t;
-        }
-        if (raw > 0)
-            std::printf("open / raw loop time ratio: %.3f (goal <= 1.3)\n", open / raw);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter(
+        {{"BM_OpenQuery", "BM_RawSqliteLoop", "open / raw loop time ratio", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

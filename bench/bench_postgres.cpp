@@ -84,6 +84,7 @@ std::unique_ptr<tf::TADOQuery> openQuery() {
     q->setConnectionString("Provider=PostgreSQL;Data Source=" + conninfo());
     q->setSql({"select * from bench"});
     q->open();
+    q->last();  // the rest of the rows comes in the background: all of them count
     return q;
 }
 
