@@ -1,7 +1,11 @@
 #include "background_read.h"
 
+#include <sys/mman.h>
+
 #include <cassert>
 #include <chrono>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "snapshot_budget.h"
@@ -21,6 +25,72 @@ constexpr std::size_t kBatchRegion = 2 * 1024 * 1024;
 // How often closing repeats its interrupt while the statement has not noticed it yet (an
 // interrupt that came between two statements is lost).
 constexpr auto kInterruptAgain = std::chrono::milliseconds(20);
+// Regions for the reader's batches, mapped and faulted in by a thread of its own a few ahead:
+// the system's zeroing of fresh memory, a good part of holding a large result, then runs beside
+// the reading instead of in its way. The reader never waits for it; without one ready it maps
+// its own.
+class Prefaulter {
+public:
+    Prefaulter() : thread_([this] { run(); }) {}
+    ~Prefaulter() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wanted_.notify_all();
+        thread_.join();
+        for (const RowStore::Mapping& m : ready_)
+            ::munmap(m.base, m.size);
+    }
+    Prefaulter(const Prefaulter&) = delete;
+    Prefaulter& operator=(const Prefaulter&) = delete;
+
+    RowStore::Mapping take(std::size_t size) {
+        if (size != kBatchRegion)
+            return {};
+        RowStore::Mapping m;
+        {
+            const std::lock_guard lock(mutex_);
+            if (ready_.empty())
+                return {};
+            m = ready_.front();
+            ready_.pop_front();
+        }
+        wanted_.notify_all();
+        return m;
+    }
+
+private:
+    static constexpr std::size_t kAhead = 4;
+
+    void run() noexcept {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (ready_.size() >= kAhead) {
+                wanted_.wait(lock);
+                continue;
+            }
+            lock.unlock();
+            RowStore::Mapping m;
+            try {
+                m = RowStore::mapRegion(kBatchRegion);
+            } catch (const std::bad_alloc&) {
+                return;  // the reader maps its own, and fails there if it must
+            }
+            for (std::size_t at = 0; at < m.size; at += kPage)
+                static_cast<volatile char*>(m.base)[at] = 0;
+            lock.lock();
+            ready_.push_back(m);
+        }
+    }
+
+    static constexpr std::size_t kPage = 4096;
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    std::deque<RowStore::Mapping> ready_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 }  // namespace
 
 BackgroundRead::BackgroundRead(std::unique_ptr<RowSource> source, std::size_t columns,
@@ -61,8 +131,16 @@ void BackgroundRead::run() noexcept {
     bool more = true;
     bool cut = false;
     std::exception_ptr failure;
+    std::optional<Prefaulter> prefaulter;
+    try {
+        prefaulter.emplace();
+    } catch (const std::system_error&) {
+        // No thread for it: the reader faults its memory in itself.
+    }
     while (more) {
         RowStore batch(columns_, kBatchRegion);
+        if (prefaulter)
+            batch.setRegionSupplier([&](std::size_t size) { return prefaulter->take(size); });
         const auto begun = std::chrono::steady_clock::now();
         try {
             while (more && batch.rowCount() < kBatchRows) {
@@ -88,6 +166,7 @@ void BackgroundRead::run() noexcept {
         held += batch.bytesHeld();
         hand(std::move(batch));
     }
+    prefaulter.reset();
     // The statement ends on the thread that ran it, before anyone else may use the handle.
     source_.reset();
     bool tellEnd = false;

@@ -26,10 +26,7 @@ void RowStore::Unmap::operator()(char* p) const {
 RowStore::RowStore(std::size_t columns, std::size_t firstRegion)
     : columns_(std::max<std::size_t>(columns, 1)), firstRegion_(firstRegion) {}
 
-void RowStore::addRegion(std::size_t atLeast) {
-    std::size_t size =
-        regions_.empty() ? firstRegion_ : std::min(regions_.back().size * 2, kHugeRegion);
-    size = std::max(size, atLeast);
+RowStore::Mapping RowStore::mapRegion(std::size_t size) {
     const bool huge = size >= kHugeRegion;
     if (huge)
         size = (size + kHugeRegion - 1) / kHugeRegion * kHugeRegion;
@@ -48,8 +45,21 @@ void RowStore::addRegion(std::size_t atLeast) {
         base += head;
         ::madvise(base, size, MADV_HUGEPAGE);
     }
-    regions_.push_back({std::unique_ptr<char, Unmap>(base, Unmap{size}), size});
-    held_ += size;
+    return {base, size};
+}
+
+void RowStore::addRegion(std::size_t atLeast) {
+    std::size_t size =
+        regions_.empty() ? firstRegion_ : std::min(regions_.back().size * 2, kHugeRegion);
+    size = std::max(size, atLeast);
+    if (size >= kHugeRegion)
+        size = (size + kHugeRegion - 1) / kHugeRegion * kHugeRegion;
+    Mapping m = supplier_ ? supplier_(size) : Mapping{};
+    if (!m.base)
+        m = mapRegion(size);
+    assert(m.size == size);
+    regions_.push_back({std::unique_ptr<char, Unmap>(m.base, Unmap{m.size}), m.size});
+    held_ += m.size;
     used_ = 0;
 }
 

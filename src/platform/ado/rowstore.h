@@ -1,9 +1,11 @@
 #pragma once
 // The snapshot's memory: every cell packed into 8 bytes plus a 1-byte storage class, texts and
-// blobs beside them after their length (7 bits a byte, so a short text's length takes one). Everything lives in a few large regions, so that growing
-// never copies what is held and a million rows cost a handful of allocations.
+// blobs beside them after their length (7 bits a byte, so a short text's length takes one).
+// Everything lives in a few large regions, so that growing never copies what is held and a million
+// rows cost a handful of allocations.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,19 @@ public:
     // is complete keeps only what it holds.
     void trimUnused();
 
+    // Memory mapped for a store, given back with munmap(base, size).
+    struct Mapping {
+        char* base = nullptr;
+        std::size_t size = 0;
+    };
+    // Maps `size` bytes the way a store's regions are mapped (huge pages from 2 MiB on).
+    static Mapping mapRegion(std::size_t size);
+    // Where the store takes its regions from: mapped on the spot unless a supplier, asked for
+    // `size` bytes, hands over a mapping of that size (one another thread has already faulted
+    // in, say). It hands back an empty one when it has none.
+    using RegionSupplier = std::function<Mapping(std::size_t size)>;
+    void setRegionSupplier(RegionSupplier supplier) { supplier_ = std::move(supplier); }
+
 private:
     static constexpr std::size_t kRowsPerBlock = 1024;
 
@@ -97,6 +112,7 @@ private:
     std::size_t used_ = 0;  // bytes used in the newest region
     std::size_t held_ = 0;  // bytes of every region
     bool complete_ = true;
+    RegionSupplier supplier_;
 };
 
 }  // namespace tf::ado
