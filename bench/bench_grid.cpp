@@ -20,10 +20,9 @@
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
-#include "platform/forms/guard.h"
+#include "platform/forms/event_loop_poster.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_view.h"
-#include "platform/system/ui_thread.h"
 #include "raw_loop.h"
 #include "ui/unit1.h"
 
@@ -191,11 +190,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     // Rows read in the background join in the event loop, as in the program.
-    tf::setUiPoster([](tf::UiTask task) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [task = std::move(task)] { tf::guarded(task); },
-            Qt::QueuedConnection);
-    });
+    tf::setUiPoster(tf::postToEventLoop);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,26 +3,14 @@
 // without a table of half the machine's memory. Built as "tableform" in a folder of its own,
 // so that its window and boxes carry the program's own title; built a second time with the
 // window's query on a PostgreSQL server.
-#include <clocale>
 #include <cstdlib>
 #include <string>
 
-#include "app/data_runtime.h"
-#include "app/entry.h"
+#include "app/program.h"
 #include "platform/ado/snapshot_budget.h"
-#include "platform/forms/application.h"
-#include "platform/system/codepage.h"
 
 int main(int, char** argv) {
-    std::setlocale(LC_ALL, "");
-    tf::codepage::initFromLocale();
     if (const char* bytes = std::getenv("TF_TEST_SNAPSHOT_BUDGET"))
         tf::ado::setSnapshotBudget(std::stoull(bytes));
-    tf::app::DataRuntime runtime;
-    {
-        tf::TApplication application(argv[0]);
-        application.setInitProc([&runtime] { return runtime.start(); });
-        tf::app::entryFunction(application);
-    }
-    return 0;
+    return tf::app::runProgram(argv[0]);
 }

@@ -15,15 +15,14 @@
 #include <QStyle>
 #include <QWidget>
 
+#include "event_loop_poster.h"
 #include "form.h"
-#include "guard.h"
 #include "message_box.h"
 #include "platform/system/application_title.h"
 #include "platform/system/busy_wait.h"
 #include "platform/system/codepage.h"
 #include "platform/system/error_text.h"
 #include "platform/system/escape.h"
-#include "platform/system/ui_thread.h"
 #include "qt_text.h"
 #include "resources.h"
 #include "termination_requests.h"
@@ -126,11 +125,7 @@ TApplication::TApplication(const char* programName)
     setEscapedFailureHandler([this](std::exception_ptr e) { handleException(std::move(e)); });
     terminationRequests_ = std::make_unique<TerminationRequests>([this] { requestClose(); });
     // Work from background threads (rows read meanwhile) runs in the event loop, guarded.
-    setUiPoster([](UiTask task) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [task = std::move(task)] { guarded(task); },
-            Qt::QueuedConnection);
-    });
+    setUiPoster(postToEventLoop);
     // A store that waits (for a lock, for the server) shows the busy cursor meanwhile.
     BusyWait::setIndicator([](bool busy) {
         if (busy)
