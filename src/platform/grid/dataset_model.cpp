@@ -148,21 +148,13 @@ void DataSetModel::rowsChanged(RowsChange change, std::size_t first, std::size_t
             return;
         case RowsChange::Inserted:
             assert(from <= rows_);
-            reshaping_ = true;
-            beginInsertRows({}, from, last);
-            rows_ += static_cast<int>(count);
-            endInsertRows();
-            reshaping_ = false;
+            addRows(from, last);
             if (indicatorRow_ >= from)
                 indicatorRow_ += static_cast<int>(count);
             break;
         case RowsChange::Arrived:
             assert(from == rows_);
-            reshaping_ = true;
-            beginInsertRows({}, from, last);
-            rows_ += static_cast<int>(count);
-            endInsertRows();
-            reshaping_ = false;
+            addRows(from, last);
             grid_.readingChanged();
             return;  // nothing current moved
         case RowsChange::Removed:
@@ -181,6 +173,14 @@ void DataSetModel::rowsChanged(RowsChange change, std::size_t first, std::size_t
     }
     // The glyph moves to the current record when the dataset tells its state next.
     grid_.currentRecordChanged();
+}
+
+void DataSetModel::addRows(int first, int last) {
+    reshaping_ = true;
+    beginInsertRows({}, first, last);
+    rows_ += last - first + 1;
+    endInsertRows();
+    reshaping_ = false;
 }
 
 // The indicator cells that changed: the current record's, and the one that was current before.

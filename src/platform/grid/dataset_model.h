@@ -49,6 +49,8 @@ public:
 private:
     void reset();
     void indicatorChanged();
+    // Rows [first, last] are new to the view; the caller keeps the indicator row in step.
+    void addRows(int first, int last);
 
     GridControl& grid_;
     TDataSource* source_ = nullptr;
