@@ -71,6 +71,7 @@ struct Window : OwnTableWindow {
             {"PgDn", {Qt::Key_PageDown, {}}},
             {"C-Home", {Qt::Key_Home, Qt::ControlModifier}},
             {"C-End", {Qt::Key_End, Qt::ControlModifier}},
+            {"C-Up", {Qt::Key_Up, Qt::ControlModifier}},
             {"C-Left", {Qt::Key_Left, Qt::ControlModifier}},
             {"C-Right", {Qt::Key_Right, Qt::ControlModifier}},
             {"C-Del", {Qt::Key_Delete, Qt::ControlModifier}},
@@ -136,6 +137,8 @@ private slots:
     void theViewHearsRowByRow_data();
     void theViewHearsRowByRow();
     void aStoreKeepsTheEditorOpen();
+    void aStoreInPlaceShowsTheStoredValue_data();
+    void aStoreInPlaceShowsTheStoredValue();
     void editorAndCellSayWhereAndWhy_data();
     void editorAndCellSayWhereAndWhy();
     void aLongTextIsEditedWhole();
@@ -1013,6 +1016,71 @@ void GridTest::editorAndCellSayWhereAndWhy() {
 
 // A text column without a size holds texts longer than a line editor's usual limit; the cell
 // editor shows all of it, and one Backspace at its end takes one character off, nothing more.
+// A store that leaves the current record where it is: the editor shows the value as the file
+// holds it afterwards, counts as unchanged, and the next move goes on from there.
+void GridTest::aStoreInPlaceShowsTheStoredValue_data() {
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("shown");  // in the editor after the store
+    QTest::addColumn<QString>("stored");
+
+    const QString numbers =
+        "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), r REAL);"
+        "INSERT INTO 資料表1 (ab, r) VALUES ('a1', 1), ('a2', 2), ('a3', 3);";
+    const QString texts = QString(kSchema);
+    const QString upperCasing =
+        texts + "CREATE TRIGGER shout AFTER UPDATE OF ab ON 資料表1 BEGIN"
+                " UPDATE 資料表1 SET ab = upper(new.ab) WHERE id = new.id; END;";
+    const struct {
+        const char* key;
+        const char* name;
+    } stays[] = {{"Up", "Up on the first row"},
+                 {"C-Home", "Ctrl+Home on the first row"},
+                 {"C-Up", "Ctrl+Up on the top row"}};
+    for (const auto& stay : stays) {
+        QTest::addRow("%s: a number normalised by its field", stay.name)
+            << numbers << QString("End 1.50 ") + stay.key << "r"
+            << "1.5"
+            << "1.5,2.0,3.0";
+        QTest::addRow("%s: a text changed by a trigger", stay.name)
+            << upperCasing << QString("Right xy ") + stay.key << "ab"
+            << "XY"
+            << "XY,a2,a3";
+        QTest::addRow("%s: a plain value", stay.name)
+            << texts << QString("Right xy ") + stay.key << "ab"
+            << "xy"
+            << "xy,a2,a3";
+    }
+}
+
+void GridTest::aStoreInPlaceShowsTheStoredValue() {
+    QFETCH(QString, schema);
+    QFETCH(QString, keys);
+    QFETCH(QString, column);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    const QByteArray sql = schema.toUtf8();
+    Window w(sql.constData());
+    w.keys(keys);
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(w.file(column.toStdString()), stored);
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(static_cast<int>(w.query().recNo()), 0);
+    QCOMPARE(w.editorText(), shown);
+    // The editor is unchanged again: the next move goes on, and takes the editor along.
+    w.keys("Down");
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(static_cast<int>(w.query().recNo()), 1);
+    QCOMPARE(w.editorText(), column == "r" ? QString("2") : QString("a2"));
+    QCOMPARE(w.file(column.toStdString()), stored);
+    // Esc on an unchanged editor closes it and drops nothing.
+    w.keys("Esc");
+    QCOMPARE(w.editorText(), QString("<closed>"));
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+}
+
 void GridTest::aLongTextIsEditedWhole() {
     Window w(
         "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, t TEXT);"

@@ -33,7 +33,7 @@ void TDataSet::open() {
     }
     recNo_ = 0;
     pending_.reset();
-    state_ = TDataSetState::dsBrowse;
+    enterState(TDataSetState::dsBrowse);
     notify(DataEvent::ActiveChanged);
 }
 
@@ -41,7 +41,7 @@ void TDataSet::close() {
     if (!active())
         return;
     pending_.reset();
-    state_ = TDataSetState::dsInactive;
+    enterState(TDataSetState::dsInactive);
     notify(DataEvent::ActiveChanged);
     fields_.clear();
     internalClose();
@@ -118,7 +118,7 @@ void TDataSet::settle() {
     notify(DataEvent::UpdateRecord);
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
         if (modified())
-            post();
+            storePending();  // the controls' input is in the fields already
         else
             cancel();
     }
@@ -183,6 +183,11 @@ void TDataSet::post() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         databaseError("Dataset not in edit or insert mode");
     notify(DataEvent::UpdateRecord);
+    storePending();
+}
+
+void TDataSet::storePending() {
+    assert(state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert);
     readToEnd();
     assert(pending_ && pending_->record < recordCount());
     const std::size_t shown = pending_->record;
@@ -316,12 +321,17 @@ TField& TDataSet::addField(std::unique_ptr<TField> field, std::string name, bool
 // The state changes here and nowhere else; the controls are told by the caller, once the rows
 // they show are told too.
 void TDataSet::enterState(TDataSetState state) {
+    // Opening leaves inactive and closing enters it; nothing else does either.
+    assert(state == TDataSetState::dsInactive
+               ? state_ != TDataSetState::dsInactive
+               : state_ != TDataSetState::dsInactive || state == TDataSetState::dsBrowse);
     state_ = state;
     // A pending record exists exactly while a record is being changed.
     assert(pending_.has_value() ==
            (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert));
     assert(!pending_ || pending_->record == recNo_);
-    assert(pending_ || recNo_ < std::max<std::size_t>(internalRecordCount(), 1));
+    assert(state == TDataSetState::dsInactive || pending_ ||
+           recNo_ < std::max<std::size_t>(internalRecordCount(), 1));
 }
 
 void TDataSet::notify(DataEvent event, const TField* field) {

@@ -10,7 +10,8 @@
 //   from             event                        function            to
 //   ---------------  ---------------------------  ------------------  ------------------------
 //   inactive         opening succeeds             open                browse
-//   any              closing                      close               inactive
+//   inactive         opening fails                open                inactive
+//   browse/edit/ins  closing                      close               inactive
 //   browse           edit, a record is current    edit                edit
 //   browse           edit, no record at all       edit -> insert      insert
 //   edit, insert     edit                         edit                unchanged
@@ -30,9 +31,10 @@
 //   insert           delete                       deleteRecord        browse, new record gone
 //   browse/edit/ins  move                         first, last, moveBy browse (after settle)
 //
-// Invariants, asserted where the state changes: a pending record exists exactly in edit and
-// insert; in insert it is the current record; outside insert the current record is a stored
-// one (or 0 when there is none).
+// Invariants, asserted in enterState, which every transition above passes through: only
+// opening leaves inactive and only closing enters it; a pending record exists exactly in edit
+// and insert; in insert it is the current record; outside insert the current record is a
+// stored one (or 0 when there is none).
 //
 // What the controls hear, through the data sources, in this order: the rows that changed
 // (inserted, removed, or holding other values; see RowsChange), then the state. Only opening
@@ -153,6 +155,9 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void settle();
+    // The post operation once the controls' input is in the fields: settle asks for it once,
+    // and a store converts each typed text once.
+    void storePending();
     void readToEnd();
     void beginNew(std::size_t at);
     void backToBrowse();

@@ -19,13 +19,13 @@ CellEditor::CellEditor(QWidget* parent, GridControl& grid, int column)
     setFrame(false);
     // A text without a size of its own is held whole: Qt's default would cut it at 32767.
     setMaxLength(std::numeric_limits<int>::max());
-    connect(this, &QLineEdit::textEdited, this, [this] { changed_ = true; });
+    connect(this, &QLineEdit::textEdited, this,
+            [this] { guarded([&] { grid_.cellTextEdited(); }); });
 }
 
 void CellEditor::load(const QString& text) {
     setText(text);
     selectAll();
-    changed_ = false;
 }
 
 // A change is asked for before it is made; every character it brings must be one the field

@@ -28,6 +28,7 @@ TDBGrid::TDBGrid(TComponent* owner)
       model_(std::make_unique<DataSetModel>(static_cast<GridControl&>(*this))),
       delegate_(std::make_unique<CellDelegate>(static_cast<GridControl&>(*this))),
       indicator_(new IndicatorHeader),
+      editing_(*view_, static_cast<CellEditing::Host&>(*this)),
       options_(defaultGridOptions(startedInKorean())) {
     setTabStop(true);
     setBounds(0, 0, 320, 120);
@@ -185,29 +186,13 @@ void TDBGrid::columnsChanged() {
     nameView();
 }
 
-// The view's current cell follows the dataset's current record. The editor goes along with it;
-// on the same cell it only shows the record's text anew.
 void TDBGrid::currentRecordChanged() {
-    if (view_->model() != model_.get())
-        return;
-    TDataSet* ds = dataSet();
-    if (!ds || ds->recordCount() == 0) {
-        editorReturns_ = false;
-        return;
-    }
-    const QModelIndex target = model_->index(static_cast<int>(ds->recNo()), currentColumn());
-    if (target != view_->currentIndex() || editorReturns_)
-        moveCurrentCell(target.row(), target.column());
-    else
-        loadEditor();
-    indicator_->viewport()->update();
+    moveTo(static_cast<int>(currentRecord()), currentColumn(), MoveReason::Dataset);
 }
 
 void TDBGrid::currentValuesChanged() {
-    // Text the person typed and that is not written yet stays.
-    if (CellEditor* open = editor()) {
-        if (!open->changed())
-            loadEditor();
+    if (editing_.open()) {
+        editing_.handle(CellEditing::Event::ValuesChanged);
         return;
     }
     // The value the cell holds now is heard, such as the one Esc brought back.
@@ -217,11 +202,9 @@ void TDBGrid::currentValuesChanged() {
 // Rows about to go: an editor on one of them is closed the proper way (keeping the focus in the
 // grid) before the view would drop it, and opens again on the record that is current after.
 void TDBGrid::rowsLeaving(int first, int last) {
-    const int row = view_->currentIndex().row();
-    if (editor() && row >= first && row <= last) {
-        closeEditor();
-        editorReturns_ = true;
-    }
+    const int row = editing_.cell().row();
+    if (editing_.open() && row >= first && row <= last)
+        editing_.handle(CellEditing::Event::RowsLeaving);
 }
 
 // While rows are still being read, the pointer over the rows says so: work goes on, and more
@@ -235,58 +218,64 @@ void TDBGrid::readingChanged() {
 }
 
 void TDBGrid::writePendingInput() {
-    writeEditor();
+    editing_.handle(CellEditing::Event::Write);
 }
 
-// The view closes the editor of a cell that stops being current; an open editor goes along to
-// the new cell, so it is closed here and opened anew there, and keeps the keyboard focus.
-void TDBGrid::moveCurrentCell(int row, int column) {
-    const QModelIndex target = model_->index(row, column);
-    const bool open = editor() != nullptr || std::exchange(editorReturns_, false) ||
-                      (options_ & dgAlwaysShowEditor);
-    if (target != view_->currentIndex()) {
-        closeEditor();
-        note_.clear();
-        view_->followTo(target);
+std::size_t TDBGrid::currentRecord() const {
+    TDataSet* ds = dataSet();
+    return ds ? ds->recNo() : 0;
+}
+
+void TDBGrid::moveTo(int row, int column, MoveReason why) {
+    TDataSet* ds = dataSet();
+    if (!ds || view_->model() != model_.get())
+        return;
+    if (why == MoveReason::Dataset) {
+        showCurrentCell();
+        return;
     }
-    if (open)
-        openEditor();
-}
-
-// Another column of the current record: no dataset operation runs, so the editor's text is
-// written here.
-void TDBGrid::goToColumn(int column) {
-    TDataSet* ds = dataSet();
-    if (!ds || column < 0 || column >= model_->columnCount() || column == currentColumn())
+    if (column < 0 || column >= model_->columnCount())
         return;
-    writeEditor();
-    column_ = column;
-    if (ds->isEmpty())
-        return;  // no cell to show it in until a record exists
-    moveCurrentCell(static_cast<int>(ds->recNo()), column);
-}
-
-// Someone other than the grid chose a cell: the editor's text goes to the field of the cell it
-// was on, then the record there becomes current.
-void TDBGrid::cellChosen(const QModelIndex& index) {
-    TDataSet* ds = dataSet();
-    if (!ds || !index.isValid())
+    const auto current = static_cast<std::ptrdiff_t>(ds->recNo());
+    const bool otherRecord = !ds->isEmpty() && row != current;
+    if (!otherRecord && column == currentColumn()) {
+        // A click on the current cell opens its editor; choosing the cell one is on does nothing.
+        if (why == MoveReason::Click && !ds->isEmpty())
+            openEditor();
         return;
+    }
+    const int before = column_;
     try {
-        const auto row = static_cast<std::ptrdiff_t>(index.row());
-        const auto current = static_cast<std::ptrdiff_t>(ds->recNo());
-        if (row != current) {
-            column_ = index.column();
-            ds->moveBy(row - current);  // settling writes the editor's text into its own field
-        } else {
-            writeEditor();
-            column_ = index.column();
-        }
+        // The editor's text goes to the field of the cell it was on; a click closes it too.
+        editing_.handle(why == MoveReason::Click ? CellEditing::Event::Close
+                                                 : CellEditing::Event::Write);
+        column_ = column;
+        if (otherRecord)
+            ds->moveBy(row - current);  // settling; the dataset's news moves the view
     } catch (...) {
+        column_ = before;
         // The view shows where the dataset really is before the failure is reported.
-        currentRecordChanged();
+        showCurrentCell();
         throw;
     }
+    showCurrentCell();
+}
+
+void TDBGrid::showCurrentCell() {
+    TDataSet* ds = dataSet();
+    const bool shown = ds && ds->recordCount() > 0;
+    const QModelIndex cell =
+        shown ? model_->index(static_cast<int>(ds->recNo()), currentColumn()) : QModelIndex();
+    if (cell != view_->currentIndex())
+        note_.clear();  // a refusal is news of the cell it happened in
+    editing_.handle(CellEditing::Event::Follow, cell);
+    indicator_->viewport()->update();
+}
+
+// Someone other than the grid chose a cell: the same road as any other move.
+void TDBGrid::cellChosen(const QModelIndex& index) {
+    if (index.isValid())
+        moveTo(index.row(), index.column(), MoveReason::AssistiveTechnology);
 }
 
 }  // namespace tf

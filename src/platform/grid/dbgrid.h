@@ -5,8 +5,9 @@
 // through GridControl only.
 //
 // The implementation is split by job: dbgrid.cpp (the component, its columns and how it
-// follows the dataset), grid_keys.cpp (the keys), grid_editing.cpp (the cell editor, clicks,
-// leaving the grid, the delete confirmation).
+// follows the dataset, the one way the current cell moves), grid_keys.cpp (the keys),
+// grid_editing.cpp (what the cell editor asks, clicks, leaving the grid, the delete
+// confirmation); the cell editor's life is cell_editing.h.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <QMetaObject>
 #include <QString>
 
+#include "cell_editing.h"
 #include "grid_control.h"
 #include "grid_options.h"
 #include "platform/forms/control.h"
@@ -33,7 +35,7 @@ class DataSetModel;
 class GridView;
 class IndicatorHeader;
 
-class TDBGrid : public TControl, private GridControl {
+class TDBGrid : public TControl, private GridControl, private CellEditing::Host {
 public:
     static constexpr const char* kClassName = "TDBGrid";
 
@@ -73,6 +75,8 @@ private:
     bool mayChangeCell() override;
     bool acceptsChar(char32_t c) const override;
     void changeRefused(std::optional<char32_t> refused) override;
+    void cellTextEdited() override;
+    void cellEditorClosed() override;
     void columnsChanged() override;
     void currentRecordChanged() override;
     void currentValuesChanged() override;
@@ -82,6 +86,11 @@ private:
     void writePendingInput() override;
     bool cellTextFromOutside(const QModelIndex& index, const QString& text) override;
     QString cellDescription(const QModelIndex& index) const override;
+
+    // What the cell editor's life asks of the grid (cell_editing.h).
+    TField* fieldOf(int column) const override;
+    bool alwaysShown() const override;
+    void editorLoaded(CellEditor& editor, const TField& field, int row) override;
 
     // Following the dataset (dbgrid.cpp).
     TDataSet* dataSet() const;
@@ -94,8 +103,25 @@ private:
     void applyOptions();
     void nameView();
     void layOutColumns();
-    void goToColumn(int column);
-    void moveCurrentCell(int row, int column);
+
+    // Who moves the current cell, where their rules differ.
+    enum class MoveReason {
+        Dataset,              // its current record moved, or rows came or went: the view follows
+        Key,                  // another column of the current record
+        Click,                // a data cell
+        AssistiveTechnology,  // a cell chosen through the view, which shows it already
+    };
+    // The one way the current cell moves: to record `row`, column `column`. The editor's text
+    // reaches its field first, the dataset moves (settling the pending record), then the view
+    // follows and the editor goes along. A failure leaves the dataset where it was and shows
+    // the cell there.
+    void moveTo(int row, int column, MoveReason why);
+    void goToColumn(int column) {
+        moveTo(static_cast<int>(currentRecord()), column, MoveReason::Key);
+    }
+    std::size_t currentRecord() const;
+    // The view and the editor show the dataset's current record, in the current column.
+    void showCurrentCell();
 
     // Keys (grid_keys.cpp).
     bool untouchedNewRecord() const;
@@ -111,12 +137,7 @@ private:
     CellEditor* editor() const;
     TField* editorField() const;
     void openEditor();
-    void closeEditor();
-    void loadEditor();
     void nameEditor(CellEditor& open, const TField& field, int row);
-    // The editor's text reaches its field, if it was changed: the one road in for typed text.
-    void writeEditor();
-    void writeCellText(TField& field, const QString& text);
     bool hasFocusWithin() const;
     // The current cell's description changed: the open editor's, or the cell's (the table's
     // while there is no record).
@@ -130,13 +151,13 @@ private:
     std::unique_ptr<DataSetModel> model_;
     std::unique_ptr<CellDelegate> delegate_;
     IndicatorHeader* indicator_;
+    CellEditing editing_;
     TFont titleFont_;
     TDBGridOptions options_;
     DeleteQuestion askDelete_;
-    QString note_;                // why the last change of the current cell was refused
-    int column_ = 0;              // the current column; kept while the dataset has no record
-    bool focused_ = false;        // the focus was in the grid when last seen
-    bool editorReturns_ = false;  // the editor was closed because its row went; it opens again
+    QString note_;          // why the last change of the current cell was refused
+    int column_ = 0;        // the current column; kept while the dataset has no record
+    bool focused_ = false;  // the focus was in the grid when last seen
     QMetaObject::Connection focusWatch_;
 };
 

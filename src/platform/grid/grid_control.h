@@ -30,6 +30,10 @@ public:
     virtual bool acceptsChar(char32_t c) const = 0;
     // A change was refused: for the character `refused`, or, without one, as a whole.
     virtual void changeRefused(std::optional<char32_t> refused) = 0;
+    // The person changed the editor's text (the change was allowed).
+    virtual void cellTextEdited() = 0;
+    // The view closed the cell editor, whoever asked it to.
+    virtual void cellEditorClosed() = 0;
 
     // The model, following the dataset.
     virtual void columnsChanged() = 0;        // opened or closed

@@ -1,4 +1,5 @@
-// The cell editor, clicks on cells, leaving the grid and the delete confirmation.
+// What the cell editor asks of the grid, clicks on cells, leaving the grid and the delete
+// confirmation. The editor's own life (open, changed, written, closed) is cell_editing.cpp's.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -154,33 +155,35 @@ void TDBGrid::stateChanged() {
 // source to edit first, which begins a new record.
 void TDBGrid::openEditor() {
     TDataSet* ds = dataSet();
-    if (editor() || !ds || !(options_ & dgEditing))
+    if (editing_.open() || !ds || !(options_ & dgEditing))
         return;
     if (ds->isEmpty() && !mayChangeCell())
         return;
-    view_->followTo(model_->index(static_cast<int>(ds->recNo()), currentColumn()));
-    if (view_->openCellEditor(view_->currentIndex()))
-        loadEditor();
+    editing_.handle(CellEditing::Event::Open,
+                    model_->index(static_cast<int>(ds->recNo()), currentColumn()));
 }
 
-void TDBGrid::closeEditor() {
-    view_->closeCellEditor();
+void TDBGrid::cellTextEdited() {
+    editing_.handle(CellEditing::Event::Edited);
 }
 
-// The editor shows its field's text anew: when it opens, and when the record or its values
-// change under it.
-void TDBGrid::loadEditor() {
-    CellEditor* open = editor();
-    if (!open)
-        return;
-    TField* field = editorField();
+void TDBGrid::cellEditorClosed() {
+    editing_.handle(CellEditing::Event::ViewClosed);
+}
+
+TField* TDBGrid::fieldOf(int column) const {
     TDataSet* ds = dataSet();
-    if (!field || !ds || ds->recordCount() == 0) {
-        closeEditor();
-        return;
-    }
-    open->load(qtText(field->editText()));
-    nameEditor(*open, *field, view_->currentIndex().row());
+    const auto i = static_cast<std::size_t>(column);
+    return ds && column >= 0 && i < ds->fieldCount() && ds->recordCount() > 0 ? &ds->field(i)
+                                                                              : nullptr;
+}
+
+bool TDBGrid::alwaysShown() const {
+    return options_ & dgAlwaysShowEditor;
+}
+
+void TDBGrid::editorLoaded(CellEditor& editor, const TField& field, int row) {
+    nameEditor(editor, field, row);
 }
 
 // Where the editor is, said as a person reads the grid: the column's title, the row; and what
@@ -193,47 +196,17 @@ void TDBGrid::nameEditor(CellEditor& open, const TField& field, int row) {
     describeCurrentCell();
 }
 
-void TDBGrid::writeEditor() {
-    CellEditor* open = editor();
-    if (!open || !open->changed())
-        return;
-    if (TField* field = editorField())
-        writeCellText(*field, open->text());
-}
-
-// Typed text enters a field here and nowhere else. The field's new value reloads the editor.
-void TDBGrid::writeCellText(TField& field, const QString& text) {
-    field.setText(ansiText(text));
-}
-
 void TDBGrid::cellPressed(const QModelIndex& index) {
-    TDataSet* ds = dataSet();
-    if (!ds)
-        return;
-    const bool sameCell = index.row() == static_cast<int>(ds->recNo()) &&
-                          index.column() == currentColumn() && !ds->isEmpty();
-    if (sameCell) {
-        openEditor();
-        return;
-    }
-    // The editor closes with its text written; then the move settles the record.
-    writeEditor();
-    closeEditor();
-    column_ = index.column();
-    if (index.row() != static_cast<int>(ds->recNo()))
-        ds->moveBy(static_cast<std::ptrdiff_t>(index.row()) -
-                   static_cast<std::ptrdiff_t>(ds->recNo()));
-    moveCurrentCell(static_cast<int>(ds->recNo()), column_);
+    moveTo(index.row(), index.column(), MoveReason::Click);
 }
 
 // A cell's text set from outside the editor, as assistive technology does: the same road as
 // typing it, from choosing the cell to the field taking the text; nothing is stored yet.
 bool TDBGrid::cellTextFromOutside(const QModelIndex& index, const QString& text) {
-    cellChosen(index);
-    view_->followTo(model_->index(index.row(), index.column()));
+    moveTo(index.row(), index.column(), MoveReason::AssistiveTechnology);
     if (!mayChangeCell())
         return false;
-    writeCellText(*currentField(), text);
+    currentField()->setText(ansiText(text));
     return true;
 }
 
@@ -264,9 +237,9 @@ void TDBGrid::leave(QWidget* now) {
         if ((options_ & dgCancelOnExit) && untouchedNewRecord())
             ds->cancel();
         else
-            writeEditor();
+            editing_.handle(CellEditing::Event::Write);
         if (!(options_ & dgAlwaysShowEditor))
-            closeEditor();
+            editing_.handle(CellEditing::Event::Close);
     } catch (...) {
         new SwallowPress(now);
         focused_ = true;

@@ -15,8 +15,7 @@ namespace tf {
 // text as it was loaded.
 bool TDBGrid::untouchedNewRecord() const {
     TDataSet* ds = dataSet();
-    return ds && ds->state() == TDataSetState::dsInsert && !ds->modified() &&
-           !(editor() && editor()->changed());
+    return ds && ds->state() == TDataSetState::dsInsert && !ds->modified() && !editing_.changed();
 }
 
 bool TDBGrid::atEnd() const {
@@ -164,21 +163,23 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
                 ds->insert();
             return true;
         case Qt::Key_Escape:
-            if (editor() && editor()->changed()) {
-                loadEditor();
-                closeEditor();
-            } else {
-                closeEditor();
-                ds->cancel();
+            // A changed text goes first; the record's changes only with the next Esc.
+            {
+                const bool changed = editing_.changed();
+                editing_.handle(CellEditing::Event::Revert);
+                if (!changed)
+                    ds->cancel();
+                return true;
             }
-            return true;
         case Qt::Key_F2:
             openEditor();
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            writeEditor();
-            editor() ? closeEditor() : openEditor();
+            if (editing_.open())
+                editing_.handle(CellEditing::Event::Close);  // written first
+            else
+                openEditor();
             return true;
         case Qt::Key_Delete:
             return true;  // only the open editor deletes, and then this is never reached

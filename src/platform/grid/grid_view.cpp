@@ -51,11 +51,23 @@ void GridView::closeCellEditor() {
 // that holds the window's focus while a box is up hands it to the view, as it would with the
 // window active: else the window, once active again, gives it to its first control.
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (editor == editor_)
+    const bool ours = editor && editor == editor_;
+    if (ours)
         editor_ = nullptr;
     if (editor && !editor->hasFocus() && window()->focusWidget() == editor)
         setFocus(Qt::OtherFocusReason);
     QTableView::closeEditor(editor, hint);
+    if (ours)
+        grid_.cellEditorClosed();
+}
+
+// A reset drops every editor without closing it; the grid hears of it as of a closing.
+void GridView::reset() {
+    const bool had = editor_ != nullptr;
+    editor_ = nullptr;
+    QTableView::reset();
+    if (had)
+        grid_.cellEditorClosed();
 }
 
 int GridView::fullyVisibleRows() const {
@@ -186,8 +198,13 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 // even while another control holds the focus. The report here waits for the rows to settle.
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     const auto* rows = dynamic_cast<const DataSetModel*>(model());
-    if (!following_ && !(rows && rows->reshaping()))
+    if (!following_ && !(rows && rows->reshaping())) {
         guarded([&] { grid_.cellChosen(current); });
+        // Refused: the grid has put the current cell back, and the editor with its text stays
+        // where it was; closing it now, as Qt would for the cell left, would lose that text.
+        if (currentIndex() != current)
+            return;
+    }
     QAbstractItemView::currentChanged(current, previous);  // NOLINT(bugprone-parent-virtual-call)
     announceCurrentCell();
 }

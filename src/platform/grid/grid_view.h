@@ -45,6 +45,9 @@ public:
     // Tells assistive technology at once that the current cell changed in this way.
     void reportCurrentCell(QAccessible::Event what);
 
+public:
+    void reset() override;
+
 protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
