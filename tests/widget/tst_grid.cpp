@@ -118,9 +118,11 @@ private slots:
     void leavingTheGrid();
     void insertCommandSurvivesFocusAmongTheControls();
     void refusedCellTextBlocksTheButtonsClick();
+    void updateStoresAChangedCellOfAnotherColumnWithIt_data();
     void updateStoresAChangedCellOfAnotherColumnWithIt();
     void clicksMoveThenOpenTheEditor();
     void closedDatasetIgnoresKeys();
+    void closingAndOpeningDropsTheEditor();
     void alwaysShowEditorKeepsItOpen();
     void failureAtEachEntryPoint_data();
     void failureAtEachEntryPoint();
@@ -528,12 +530,24 @@ void GridTest::refusedCellTextBlocksTheButtonsClick() {
     QCOMPARE(w.editorText(), QString("99999999999"));
 }
 
+void GridTest::updateStoresAChangedCellOfAnotherColumnWithIt_data() {
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("clicked: the focus leaves the grid first") << true;
+    // As assistive technology presses it: the focus stays in the grid, and the typed text stays
+    // in the editor while the command assigns the other fields, until the store asks for it.
+    QTest::newRow("pressed, the focus left in the grid") << false;
+}
+
 void GridTest::updateStoresAChangedCellOfAnotherColumnWithIt() {
+    QFETCH(bool, byMouse);
     Window w;
     w.keys("End 7");
     w.form->Edit1->setText("box");
     w.form->Edit2->setText("too");
-    QTest::mouseClick(w.button("Button1"), Qt::LeftButton);
+    if (byMouse)
+        QTest::mouseClick(w.button("Button1"), Qt::LeftButton);
+    else
+        w.button("Button1")->click();
     QCOMPARE(w.failures.messages, std::vector<std::string>{});
     QCOMPARE(w.file("ab || '/' || cf || '/' || n"), QString("box/too/7,a2/c2/2,a3/c3/3"));
     QCOMPARE(stateName(w.query().state()), QString("browse"));
@@ -570,6 +584,22 @@ void GridTest::alwaysShowEditorKeepsItOpen() {
     w.keys("x Up");
     QCOMPARE(w.file("cf"), QString("c1,c2,x"));
     QCOMPARE(w.editorText(), QString("c2"));
+}
+
+// Closing drops the view's editors without closing them; the grid hears of it, and the
+// dataset opened again starts with the editor closed and every key working.
+void GridTest::closingAndOpeningDropsTheEditor() {
+    Window w;
+    w.keys("Right x");
+    QCOMPARE(w.editorText(), QString("x"));
+    w.query().close();
+    w.query().open();
+    QCOMPARE(w.editorText(), QString("<closed>"));
+    w.grid().view()->setFocus();  // the dropped editor held it
+    w.keys("Right y Down");
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
+    QCOMPARE(w.file(), QString("y,a2,a3"));
+    QCOMPARE(w.editorText(), QString("a2"));
 }
 
 void GridTest::closedDatasetIgnoresKeys() {

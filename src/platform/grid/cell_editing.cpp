@@ -67,6 +67,9 @@ void CellEditing::handle(Event event, const QModelIndex& cell) {
 // The view's current cell moves; an open editor goes along, written first if it must be.
 void CellEditing::follow(const QModelIndex& cell) {
     const bool elsewhere = open() && QModelIndex(cell_) != cell;
+    // Every move writes the editor first (settling asks for it); should one ever not, the text
+    // still reaches its field rather than being lost.
+    assert(!(elsewhere && state_ == State::Changed));
     if (elsewhere && state_ == State::Changed)
         write();
     const bool reopen = elsewhere || state_ == State::Returning || host_.alwaysShown();
@@ -75,8 +78,6 @@ void CellEditing::follow(const QModelIndex& cell) {
     view_.followTo(cell);
     if (reopen && !open())
         openOn(cell);
-    else if (state_ == State::Unchanged)
-        load();  // its own cell: the record there may be another one now
 }
 
 void CellEditing::openOn(const QModelIndex& cell) {

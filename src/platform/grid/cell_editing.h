@@ -24,15 +24,16 @@
 //   unchanged  Close, Revert  close                                          closed
 //   unchanged  Follow         to another cell: close, the view follows,      unchanged
 //                             open there, load; to its own cell: the view
-//                             follows, load
+//                             follows (new values came as ValuesChanged)
 //   changed    Open, Edited   nothing                                        changed
 //   changed    ValuesChanged  nothing: typed text that is not written stays  changed
 //   changed    Write          the field takes the text, then load            unchanged
 //   changed    Close          the field takes the text, then close           closed
 //   changed    Revert         close; the text is dropped                     closed
 //   changed    Follow         to its own cell (back, after a refusal): the   changed
-//                             view follows; to another: as Write, then as
-//                             unchanged
+//                             view follows; to another: never, as every
+//                             move writes first (asserted; else as Write,
+//                             then as unchanged)
 //   open       RowsLeaving    close: its row goes; it opens again when the   returning
 //                             view follows to the record current afterwards
 //   open       ViewClosed     nothing more: the view closed or dropped it    closed
