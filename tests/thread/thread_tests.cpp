@@ -1,5 +1,6 @@
 // The threaded part on its own, for the build under ThreadSanitizer: the reading thread's
-// contract (unit/background_read_test.cpp) and the background read on the file engine.
+// contract (unit/background_read_test.cpp), the handle's lease (unit/handle_lease_test.cpp)
+// and the background read on the file engine.
 #include <gtest/gtest.h>
 
 #include "shared/background_read_cases.h"

@@ -4,9 +4,8 @@
 // over one row's changes in one call.
 //
 // A large result comes in two parts: the first rows are held when the recordset is made, and
-// the rest may be read on a thread of its own (background_read.h) while the caller works with
-// them. The recordset itself is used from one thread only, the one that made it; the rows
-// read meanwhile join it there, at the end, when that thread takes them.
+// the rest may be read in the background (background_read.h) while the caller works with them,
+// joining at the end when taken. Threading: handle_lease.h.
 
 #include <cstdint>
 #include <exception>
@@ -51,9 +50,8 @@ public:
 
     // Whether rows of the result may still come: until a take finds the read ended.
     bool reading() const { return rest_ != nullptr; }
-    // Starts reading the rest of the result on a thread of its own. `arrived` is called on that
-    // thread whenever rows are ready to take, and when the read ends; it must only pass the news
-    // on to this recordset's thread, which then takes them.
+    // Starts reading the rest of the result. `arrived` is called on the reading thread when rows
+    // are ready to take and when the read ends; it must only pass the news on.
     void readInBackground(std::function<void()> arrived);
     struct Arrival {
         std::size_t records = 0;     // added after the last record
@@ -75,8 +73,8 @@ public:
     // from then on a store of one of those first requires the whole row to be as the snapshot
     // shows it, and is refused as changed by another program otherwise.
     //
-    // A store, delete or catch-up first waits for the end of the read, whose rows then count as
-    // taken: a caller that shows the records takes them with readToEnd first.
+    // A store or delete first waits for the end of the read, whose rows then count as taken: a
+    // caller that shows the records takes them with readToEnd first.
     std::optional<std::size_t> store(const RowChange& change);
     // Deletes record `record` from the database and the snapshot; the rows after it move up.
     void remove(std::size_t record);

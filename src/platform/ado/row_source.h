@@ -12,8 +12,8 @@ namespace tf::ado {
 
 class BackgroundRead;
 
-// Owns whatever its statement needs (the statement, a cursor, a transaction) and ends it when
-// destroyed, on the thread that read it last.
+// Owns whatever its statement needs (the statement, a cursor, a transaction, the handle's
+// lease) and ends it when destroyed (threading: handle_lease.h).
 class RowSource {
 public:
     virtual ~RowSource() = default;
@@ -30,7 +30,7 @@ inline constexpr std::size_t kFirstRows = RowStore::rowsPerBlock();
 // Reads the first kFirstRows rows of `source` into `rows`, within the memory budget
 // (snapshot_budget.h), and returns the reader of the rest, not yet started; null when nothing
 // is left to read: the result ended, or the budget is used up (`rows` is then marked
-// incomplete if rows were left). `interrupt` stops the source's statement from another thread.
+// incomplete if rows were left). `interrupt` stops the source's statement without a lease.
 std::unique_ptr<BackgroundRead> readFirstRows(std::unique_ptr<RowSource> source, RowStore& rows,
                                               std::function<void()> interrupt);
 

@@ -116,11 +116,11 @@ private:
 
 // A query's rows through a cursor in a read-only transaction of its own: a batch at a time, so
 // that an endless or huge result stops at the memory budget instead of filling libpq's memory
-// first. The cursor and the transaction end with the source.
+// first. The cursor and the transaction end with the source, which holds the session's lease
+// until then.
 class CursorRows final : public RowSource {
 public:
-    CursorRows(std::shared_ptr<Session> session, const std::string& sql,
-               std::vector<ColumnType> types)
+    CursorRows(SessionKeeper::Lease session, const std::string& sql, std::vector<ColumnType> types)
         : session_(std::move(session)), transaction_(*session_), types_(std::move(types)) {
         session_->exec("DECLARE tableform_rows NO SCROLL CURSOR FOR " + sql, Params{});
     }
@@ -139,8 +139,8 @@ private:
                               Params{});
     }
 
-    std::shared_ptr<Session> session_;
-    ReadOnlyTransaction transaction_;
+    SessionKeeper::Lease session_;
+    ReadOnlyTransaction transaction_;  // ends before the lease is given back
     std::vector<ColumnType> types_;
 };
 
@@ -148,8 +148,8 @@ struct FreeCancel {
     void operator()(PGcancel* c) const { PQfreeCancel(c); }
 };
 
-// Asks the server to stop what the connection runs; safe from any thread. A request that comes
-// between two statements does nothing.
+// Asks the server to stop what the connection runs. A request that comes between two statements
+// does nothing.
 std::function<void()> canceller(Session& session) {
     std::shared_ptr<PGcancel> cancel(PQgetCancel(session.connection()), FreeCancel{});
     return [cancel] {
@@ -161,35 +161,40 @@ std::function<void()> canceller(Session& session) {
 
 class PostgresConnection final : public Connection {
 public:
-    explicit PostgresConnection(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+    explicit PostgresConnection(std::unique_ptr<Session> session)
+        : keeper_(SessionKeeper::make(std::move(session))) {}
 
     std::unique_ptr<Recordset> openRecordset(std::string_view statement) override {
         const std::string sql(statement);
-        StatementShape shape = analyseStatement(*session_, sql);
+        SessionKeeper::Lease session = keeper_->take();
+        StatementShape shape = analyseStatement(*session, sql);
         if (!shape.returnsRows)
             return nullptr;
         RowStore rows(shape.columns.size());
         std::unique_ptr<BackgroundRead> rest;
         if (shape.query) {
-            auto source = std::make_unique<CursorRows>(session_, sql, shape.columnTypes);
-            rest = readFirstRows(std::move(source), rows, canceller(*session_));
+            // Made now: a lost connection may have been replaced since the last statement.
+            session.setInterrupt(canceller(*session));
+            auto source = std::make_unique<CursorRows>(std::move(session), sql, shape.columnTypes);
+            rest =
+                readFirstRows(std::move(source), rows, [keeper = keeper_] { keeper->interrupt(); });
         } else {
             // Not a plain query (a function call, say): no cursor can hold it, it is read whole.
-            ReadOnlyTransaction transaction(*session_);
-            Result r = session_->exec(sql, Params{});
+            ReadOnlyTransaction transaction(*session);
+            Result r = session->exec(sql, Params{});
             if (PQnfields(r.get()) != static_cast<int>(shape.columns.size()))
                 return nullptr;  // no rows after all (a utility statement)
             readAll(rows, r.get(), shape.columnTypes);
         }
         std::unique_ptr<RowWriter> writer;
         if (shape.target)
-            writer = std::make_unique<TableWriter>(session_, std::move(*shape.target));
+            writer = std::make_unique<TableWriter>(keeper_, std::move(*shape.target));
         return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
                                            std::move(writer), std::move(rest));
     }
 
 private:
-    std::shared_ptr<Session> session_;
+    std::shared_ptr<SessionKeeper> keeper_;
 };
 
 class PostgresProvider final : public Provider {
@@ -199,7 +204,7 @@ public:
         std::string conninfo = settings.value("Data Source").value_or("");
         refusePassword(settings, conninfo);
         return std::make_unique<PostgresConnection>(
-            std::make_shared<Session>(conninfo, answerTimeout(settings)));
+            std::make_unique<Session>(conninfo, answerTimeout(settings)));
     }
 };
 

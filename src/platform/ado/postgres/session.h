@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "handle.h"
+#include "platform/ado/handle_lease.h"
 
 namespace tf::ado::postgres {
 
@@ -76,5 +77,8 @@ private:
     std::vector<std::string> notices_;  // what the server and libpq said while connecting
     bool connecting_ = false;
 };
+
+// A connection's session, shared by its reader and its writer (threading: handle_lease.h).
+using SessionKeeper = HandleKeeper<Session>;
 
 }  // namespace tf::ado::postgres

@@ -1,14 +1,15 @@
 #include "table_writer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "platform/ado/sql_names.h"
 
 namespace tf::ado::postgres {
 
-TableWriter::TableWriter(std::shared_ptr<Session> session, TableTarget target)
-    : session_(std::move(session)), target_(std::move(target)) {
+TableWriter::TableWriter(std::shared_ptr<SessionKeeper> keeper, TableTarget target)
+    : keeper_(std::move(keeper)), target_(std::move(target)) {
     // Every column of the statement, as the table now holds it; expressions come back empty.
     for (std::size_t c = 0; c < target_.origin.size(); ++c) {
         returning_ += c ? ", " : " RETURNING ";
@@ -19,12 +20,19 @@ TableWriter::TableWriter(std::shared_ptr<Session> session, TableTarget target)
 // Each store is one statement, which the server runs as a transaction of its own: a second
 // round trip for BEGIN or COMMIT would add nothing but time. The statement finds its row by
 // the key, so it can touch no other.
-void TableWriter::begin() {}
+void TableWriter::begin() {
+    assert(!transaction_);
+    transaction_ = keeper_->take();
+}
 
-void TableWriter::commit() {}
+void TableWriter::commit() {
+    transaction_.giveBack();
+}
 
 void TableWriter::rollback() noexcept {
-    session_->rollbackIfOpen();
+    assert(transaction_);
+    transaction_->rollbackIfOpen();
+    transaction_.giveBack();
 }
 
 std::string TableWriter::bind(Params& params, std::size_t column, const DbValueView& value) const {
@@ -72,7 +80,7 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
                       (names.empty() ? std::string(" DEFAULT VALUES")
                                      : " (" + names + ") VALUES (" + values + ")") +
                       returning_;
-    Result r = session_->execPrepared(sql, params);
+    Result r = transaction_->execPrepared(sql, params);
     if (PQntuples(r.get()) != 1)
         newRowNotStored();
     return readReturned(r);
@@ -89,7 +97,7 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
     std::string cond;
     for (std::size_t c : where)
         cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
-    Result r = session_->execPrepared(
+    Result r = transaction_->execPrepared(
         "UPDATE ONLY " + target_.table + " SET " + set + " WHERE " + cond + returning_, params);
     if (PQntuples(r.get()) != 1)
         rowChangedElsewhere("stored");
@@ -104,7 +112,7 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
         if (!target_.origin[c].empty())
             cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
     Result r =
-        session_->execPrepared("DELETE FROM ONLY " + target_.table + " WHERE " + cond, params);
+        transaction_->execPrepared("DELETE FROM ONLY " + target_.table + " WHERE " + cond, params);
     if (std::strcmp(PQcmdTuples(r.get()), "1") != 0)
         rowChangedElsewhere("deleted");
 }
@@ -114,10 +122,14 @@ std::optional<std::vector<DbValue>> TableWriter::reread(const std::vector<DbValu
     std::string cond;
     for (std::size_t c : target_.key)
         cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
+    SessionKeeper::Lease own;
+    if (!transaction_)
+        own = keeper_->take();
+    Session& session = transaction_ ? *transaction_ : *own;
     // The same columns a store returns, in a SELECT of its own.
-    Result r = session_->execPrepared("SELECT " + returning_.substr(std::strlen(" RETURNING ")) +
-                                          " FROM ONLY " + target_.table + " WHERE " + cond,
-                                      params);
+    Result r = session.execPrepared("SELECT " + returning_.substr(std::strlen(" RETURNING ")) +
+                                        " FROM ONLY " + target_.table + " WHERE " + cond,
+                                    params);
     if (PQntuples(r.get()) != 1)
         return std::nullopt;
     return readReturned(r);

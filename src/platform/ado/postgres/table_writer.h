@@ -14,8 +14,10 @@ namespace tf::ado::postgres {
 
 class TableWriter final : public RowWriter {
 public:
-    TableWriter(std::shared_ptr<Session> session, TableTarget target);
+    TableWriter(std::shared_ptr<SessionKeeper> keeper, TableTarget target);
 
+    // The session is held from begin() to commit() or rollback(), so that a store is never
+    // sent in the middle of a read.
     void begin() override;
     void commit() override;
     void rollback() noexcept override;
@@ -24,6 +26,7 @@ public:
     std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
+    // Inside a transaction or on a lease of its own.
     std::optional<std::vector<DbValue>> reread(const std::vector<DbValueView>& read) override;
 
 private:
@@ -33,7 +36,8 @@ private:
     std::string condition(Params& params, std::size_t column, const DbValueView& value) const;
     std::vector<DbValue> readReturned(const Result& r) const;
 
-    std::shared_ptr<Session> session_;
+    std::shared_ptr<SessionKeeper> keeper_;
+    SessionKeeper::Lease transaction_;  // held from begin() to its end
     TableTarget target_;
     std::string returning_;  // " RETURNING" and every column of the statement
 };

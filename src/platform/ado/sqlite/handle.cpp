@@ -99,6 +99,7 @@ Database openExisting(const std::string& path) {
     sqlite3* raw = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
     // No SQLITE_OPEN_URI: the name is a plain file name, whatever it looks like.
+    // SQLITE_OPEN_NOMUTEX: the handle's lease orders its users (handle_lease.h).
     // A file marked read-only is opened read-only even for a user who could write it anyway.
     struct stat st {};
     bool readOnly =

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/ado/handle_lease.h"
 #include "platform/ado/sql_names.h"
 #include "platform/system/dbvalue.h"
 
@@ -18,6 +19,8 @@ struct CloseDatabase {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+// A connection's handle, shared by its reader and its writer (threading: handle_lease.h).
+using DatabaseKeeper = HandleKeeper<sqlite3, CloseDatabase>;
 
 struct FinalizeStatement {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }

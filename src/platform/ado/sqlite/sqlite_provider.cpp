@@ -15,11 +15,11 @@ namespace {
 
 // A statement's rows, stepped a batch at a time into packed storage. This is the hot loop of
 // opening a large table: cells are written in place, with no per-cell dispatch beyond the type.
-// It keeps the connection open while its statement lives.
+// It holds the handle's lease for as long as its statement lives.
 class StatementRows final : public RowSource {
 public:
-    StatementRows(std::shared_ptr<sqlite3> db, Statement statement, std::size_t columns)
-        : db_(std::move(db)),
+    StatementRows(DatabaseKeeper::Lease lease, Statement statement, std::size_t columns)
+        : lease_(std::move(lease)),
           statement_(std::move(statement)),
           s_(statement_.get()),
           columns_(static_cast<int>(columns)) {}
@@ -70,35 +70,38 @@ private:
         }
     }
 
-    std::shared_ptr<sqlite3> db_;
-    Statement statement_;  // finalized before the connection is let go
+    DatabaseKeeper::Lease lease_;
+    Statement statement_;  // finalized before the lease is given back
     sqlite3_stmt* s_;
     int columns_;
 };
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(Database db) : db_(db.release(), CloseDatabase{}) {}
+    explicit SqliteConnection(Database db) : keeper_(DatabaseKeeper::make(std::move(db))) {
+        const DatabaseKeeper::Lease lease = keeper_->take();
+        lease.setInterrupt([db = lease.get()] { sqlite3_interrupt(db); });
+    }
 
     std::unique_ptr<Recordset> openRecordset(std::string_view statement) override {
-        StatementShape shape = analyseStatement(db_.get(), statement);
+        DatabaseKeeper::Lease lease = keeper_->take();
+        StatementShape shape = analyseStatement(lease.get(), statement);
         if (!shape.statement)
             return nullptr;
         RowStore rows(shape.columns.size());
-        auto source =
-            std::make_unique<StatementRows>(db_, std::move(shape.statement), shape.columns.size());
-        // Safe from any thread, and a no-op when no statement is running.
-        auto interrupt = [db = db_] { sqlite3_interrupt(db.get()); };
-        std::unique_ptr<BackgroundRead> rest = readFirstRows(std::move(source), rows, interrupt);
+        auto source = std::make_unique<StatementRows>(std::move(lease), std::move(shape.statement),
+                                                      shape.columns.size());
+        std::unique_ptr<BackgroundRead> rest =
+            readFirstRows(std::move(source), rows, [keeper = keeper_] { keeper->interrupt(); });
         std::unique_ptr<RowWriter> writer;
         if (shape.target)
-            writer = std::make_unique<TableWriter>(db_, std::move(*shape.target));
+            writer = std::make_unique<TableWriter>(keeper_, std::move(*shape.target));
         return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
                                            std::move(writer), std::move(rest));
     }
 
 private:
-    std::shared_ptr<sqlite3> db_;
+    std::shared_ptr<DatabaseKeeper> keeper_;
 };
 
 class SqliteProvider final : public Provider {

@@ -1,6 +1,7 @@
 #include "table_writer.h"
 
 #include <atomic>
+#include <cassert>
 
 #include "platform/ado/sql_names.h"
 #include "platform/system/exception.h"
@@ -47,20 +48,30 @@ void setStoreTimeLimit(std::chrono::milliseconds limit) {
     limitMs.store(limit.count());
 }
 
-TableWriter::TableWriter(std::shared_ptr<sqlite3> db, TableTarget target)
-    : db_(std::move(db)),
+TableWriter::TableWriter(std::shared_ptr<DatabaseKeeper> keeper, TableTarget target)
+    : keeper_(std::move(keeper)),
       target_(std::move(target)),
       table_("main." + quoteIdentifier(target_.table)) {}
 
-TableWriter::Lease TableWriter::statement(const std::string& sql) {
+// The cached statements are finalized on the handle, so under a lease, which the read of the
+// same recordset has given back by now.
+TableWriter::~TableWriter() {
+    assert(!transaction_);
+    if (prepared_.empty())
+        return;
+    const DatabaseKeeper::Lease lease = keeper_->take();
+    prepared_.clear();
+}
+
+TableWriter::Reused TableWriter::statement(sqlite3* db, const std::string& sql) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end())
-        it = prepared_.emplace(sql, prepare(db_.get(), sql)).first;
-    return Lease(it->second.get());
+        it = prepared_.emplace(sql, prepare(db, sql)).first;
+    return Reused(it->second.get());
 }
 
 void TableWriter::run(const std::string& sql) {
-    Lease s = statement(sql);
+    Reused s = statement(db(), sql);
     while (step(s.get())) {
     }
 }
@@ -79,9 +90,9 @@ void TableWriter::watch(bool on) noexcept {
         limit_ = storeTimeLimit();
         deadline_ = std::chrono::steady_clock::now() + limit_;
         stopped_ = false;
-        sqlite3_progress_handler(db_.get(), kStepsPerCheck, &TableWriter::stopWhenLate, this);
+        sqlite3_progress_handler(db(), kStepsPerCheck, &TableWriter::stopWhenLate, this);
     } else {
-        sqlite3_progress_handler(db_.get(), 0, nullptr, nullptr);
+        sqlite3_progress_handler(db(), 0, nullptr, nullptr);
     }
 }
 
@@ -103,11 +114,14 @@ auto TableWriter::stoppable(bool deleting, Step step) -> decltype(step()) {
 }
 
 void TableWriter::begin() {
+    assert(!transaction_);
+    transaction_ = keeper_->take();
     watch(true);
     try {
         run(std::string("SAVEPOINT ") + kSavepoint);
     } catch (...) {
         watch(false);
+        transaction_.giveBack();
         throw;
     }
     aftermath_ = {};
@@ -116,9 +130,11 @@ void TableWriter::begin() {
 void TableWriter::commit() {
     stoppable(false, [&] { run(std::string("RELEASE ") + kSavepoint); });
     watch(false);
+    transaction_.giveBack();
 }
 
 void TableWriter::rollback() noexcept {
+    assert(transaction_);
     // The rollback itself must not be stopped: it is what undoes a store that was.
     watch(false);
     // Nothing more can be done when even this fails: the savepoint then still holds the
@@ -129,6 +145,7 @@ void TableWriter::rollback() noexcept {
         run(std::string("RELEASE ") + kSavepoint);
     } catch (const std::exception&) {
     }
+    transaction_.giveBack();
 }
 
 std::string TableWriter::columnName(std::size_t column) const {
@@ -207,10 +224,10 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
 std::vector<DbValue> TableWriter::storeReturning(
     const std::string& sql, const std::function<void(sqlite3_stmt*)>& bindValues, void (*noRow)()) {
     return stoppable(false, [&] {
-        const std::int64_t before = sqlite3_total_changes64(db_.get());
+        const std::int64_t before = sqlite3_total_changes64(db());
         std::vector<DbValue> row;
         {
-            Lease s = statement(sql);
+            Reused s = statement(db(), sql);
             bindValues(s.get());
             if (!step(s.get()))
                 noRow();
@@ -218,7 +235,7 @@ std::vector<DbValue> TableWriter::storeReturning(
             while (step(s.get())) {
             }
         }
-        if (sqlite3_changes(db_.get()) != 1)
+        if (sqlite3_changes(db()) != 1)
             notOneRow("stored");
         return afterTriggers(std::move(row), before);
     });
@@ -229,7 +246,7 @@ std::vector<DbValue> TableWriter::storeReturning(
 // More changes than the row's own one mean that triggers changed rows (perhaps others).
 std::vector<DbValue> TableWriter::afterTriggers(std::vector<DbValue> returned,
                                                 std::int64_t changesBefore) {
-    aftermath_.otherRowsChanged = sqlite3_total_changes64(db_.get()) - changesBefore > 1;
+    aftermath_.otherRowsChanged = sqlite3_total_changes64(db()) - changesBefore > 1;
     std::vector<DbValueView> key;
     for (const DbValue& v : returned)
         key.push_back(v.view());
@@ -247,20 +264,20 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
     for (std::size_t c = 0; c < target_.origin.size(); ++c)
         cond += (c ? " AND " : "") + columnName(c) + " IS ?";
     stoppable(true, [&] {
-        const std::int64_t before = sqlite3_total_changes64(db_.get());
+        const std::int64_t before = sqlite3_total_changes64(db());
         {
-            Lease s = statement("DELETE FROM " + table_ + " WHERE " + cond);
+            Reused s = statement(db(), "DELETE FROM " + table_ + " WHERE " + cond);
             for (std::size_t c = 0; c < target_.origin.size(); ++c)
                 bind(s.get(), static_cast<int>(c) + 1, read[c]);
             while (step(s.get())) {
             }
         }
-        const int changed = sqlite3_changes(db_.get());
+        const int changed = sqlite3_changes(db());
         if (changed == 0)
             rowChangedElsewhere("deleted");
         if (changed != 1)
             notOneRow("deleted");
-        aftermath_.otherRowsChanged = sqlite3_total_changes64(db_.get()) - before > 1;
+        aftermath_.otherRowsChanged = sqlite3_total_changes64(db()) - before > 1;
     });
 }
 
@@ -268,7 +285,11 @@ std::optional<std::vector<DbValue>> TableWriter::reread(const std::vector<DbValu
     std::string cond;
     for (std::size_t c : target_.key)
         cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
-    Lease s = statement("SELECT " + returningList() + " FROM " + table_ + " WHERE " + cond);
+    DatabaseKeeper::Lease own;
+    if (!transaction_)
+        own = keeper_->take();
+    Reused s = statement(transaction_ ? db() : own.get(),
+                         "SELECT " + returningList() + " FROM " + table_ + " WHERE " + cond);
     int i = 1;
     for (std::size_t c : target_.key)
         bind(s.get(), i++, read[c]);

@@ -22,8 +22,13 @@ void setStoreTimeLimit(std::chrono::milliseconds limit);
 
 class TableWriter final : public RowWriter {
 public:
-    TableWriter(std::shared_ptr<sqlite3> db, TableTarget target);
+    TableWriter(std::shared_ptr<DatabaseKeeper> keeper, TableTarget target);
+    ~TableWriter() override;
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
 
+    // The handle is held from begin() to commit() or rollback(), so that a transaction is
+    // never shared with a read.
     void begin() override;
     void commit() override;
     void rollback() noexcept override;
@@ -32,27 +37,31 @@ public:
     std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
+    // Inside a transaction or on a lease of its own.
     std::optional<std::vector<DbValue>> reread(const std::vector<DbValueView>& read) override;
     Aftermath aftermath() const override { return aftermath_; }
 
 private:
-    // A prepared statement from the cache, reset and unbound again when the lease ends.
-    class Lease {
+    // A prepared statement from the cache, reset and unbound again when it is done with, while
+    // the handle is still held.
+    class Reused {
     public:
-        explicit Lease(sqlite3_stmt* statement) : statement_(statement) {}
-        ~Lease() {
+        explicit Reused(sqlite3_stmt* statement) : statement_(statement) {}
+        ~Reused() {
             sqlite3_reset(statement_);
             sqlite3_clear_bindings(statement_);
         }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
+        Reused(const Reused&) = delete;
+        Reused& operator=(const Reused&) = delete;
         sqlite3_stmt* get() const { return statement_; }
 
     private:
         sqlite3_stmt* statement_;
     };
 
-    Lease statement(const std::string& sql);
+    // The handle, within the transaction.
+    sqlite3* db() const { return transaction_.get(); }
+    Reused statement(sqlite3* db, const std::string& sql);
     void run(const std::string& sql);
     std::string columnName(std::size_t column) const;
     std::string returningList() const;
@@ -66,7 +75,8 @@ private:
     static int stopWhenLate(void* writer);
     void watch(bool on) noexcept;
 
-    std::shared_ptr<sqlite3> db_;
+    std::shared_ptr<DatabaseKeeper> keeper_;
+    DatabaseKeeper::Lease transaction_;  // held from begin() to its end
     TableTarget target_;
     std::string table_;  // quoted, in the main database
     // The same few statements run again and again; each is prepared once.
