@@ -1,6 +1,6 @@
 // The reading thread's contract, with a source of our own that shows what a real engine does
-// only now and then: arrivals told once per take, a batch boundary that never splits a block,
-// and an interrupt that comes before the statement notices it.
+// only now and then: arrivals told once per take, a take between two batches, a batch boundary
+// that never splits a block, and an interrupt that comes before the statement notices it.
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -18,13 +18,17 @@ namespace tf::ado {
 namespace {
 
 // Integers 0, 1, 2 ... up to `rows`; from `stallAt` on, a read waits for `interruptsNeeded`
-// interrupts and then fails as an interrupted statement does.
+// interrupts and then fails as an interrupted statement does. At row `holdAt` it waits, once,
+// until the test releases it.
 class Counting final : public RowSource {
 public:
     struct Shared {
         std::mutex mutex;
-        std::condition_variable interrupted;
+        std::condition_variable changed;
         int interrupts = 0;
+        std::size_t holdAt = static_cast<std::size_t>(-1);
+        bool holding = false;
+        bool released = false;
     };
 
     Counting(std::size_t rows, std::size_t stallAt, int interruptsNeeded,
@@ -35,8 +39,14 @@ public:
         for (std::size_t n = 0; n < maxRows; ++n) {
             if (next_ == stallAt_) {
                 std::unique_lock lock(shared_->mutex);
-                shared_->interrupted.wait(lock, [&] { return shared_->interrupts >= needed_; });
+                shared_->changed.wait(lock, [&] { return shared_->interrupts >= needed_; });
                 throw EOleException("interrupted", 0);
+            }
+            if (next_ == shared_->holdAt && !shared_->holding) {
+                std::unique_lock lock(shared_->mutex);
+                shared_->holding = true;
+                shared_->changed.notify_all();
+                shared_->changed.wait(lock, [&] { return shared_->released; });
             }
             if (next_ == rows_)
                 return false;
@@ -64,7 +74,7 @@ std::unique_ptr<BackgroundRead> afterFirstRows(std::unique_ptr<Counting> source,
             const std::lock_guard lock(shared->mutex);
             ++shared->interrupts;
         }
-        shared->interrupted.notify_all();
+        shared->changed.notify_all();
     });
 }
 
@@ -103,6 +113,42 @@ TEST(BackgroundRead, TheRestJoinsInOrderAndTheOwnerIsToldOncePerTake) {
                 FAIL() << "row " << r << " holds " << rows.get(r, 0).integer;
         // A take after the end finds nothing more.
         EXPECT_EQ(rest->takeInto(rows).rows, 0u);
+    }
+}
+
+// After a take, the owner hears of the next rows again: of the next batch, or of the end. The
+// source holds well after several batches, so that the take comes between two of them.
+TEST(BackgroundRead, AfterATakeTheNextRowsAreToldAgain) {
+    for (const std::size_t after : {0ul, 70'000ul}) {
+        SCOPED_TRACE(after);  // rows after the hold: none (the end is told), or a batch's worth
+        auto shared = std::make_shared<Counting::Shared>();
+        shared->holdAt = kFirstRows + 300'000;
+        const std::size_t total = shared->holdAt + after;
+        RowStore rows(1);
+        auto rest =
+            afterFirstRows(std::make_unique<Counting>(total, kNever, 0, shared), rows, shared);
+        ASSERT_NE(rest, nullptr);
+        std::atomic<int> told = 0;
+        rest->start([&] { ++told; });
+        {
+            // Every batch before the hold has been handed over, and told of, by now.
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->holding; });
+        }
+        EXPECT_EQ(told, 1);
+        const BackgroundRead::Taken first = rest->takeInto(rows);
+        EXPECT_GT(first.rows, 0u);
+        EXPECT_FALSE(first.ended);
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->released = true;
+        }
+        shared->changed.notify_all();
+        const BackgroundRead::Taken last = rest->finishInto(rows);
+        EXPECT_TRUE(last.ended);
+        EXPECT_EQ(told, 2);
+        ASSERT_EQ(rows.rowCount(), total);
+        EXPECT_EQ(rows.get(total - 1, 0).integer, static_cast<std::int64_t>(total - 1));
     }
 }
 

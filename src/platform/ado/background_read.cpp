@@ -93,6 +93,25 @@ private:
 };
 }  // namespace
 
+// The table above the class, and nothing else.
+bool BackgroundRead::allowed(State from, State to) {
+    using S = State;
+    switch (from) {
+        case S::Made:
+            return to == S::Reading;
+        case S::Reading:
+            return to == S::Told || to == S::Ending || to == S::Stopping;
+        case S::Told:
+            return to == S::Reading || to == S::Ending || to == S::Stopping;
+        case S::Ending:
+        case S::Stopping:
+            return to == S::Ended;
+        case S::Ended:
+            break;
+    }
+    return false;
+}
+
 BackgroundRead::BackgroundRead(std::unique_ptr<RowSource> source, std::size_t columns,
                                std::size_t heldBytes, std::function<void()> interrupt)
     : source_(std::move(source)),
@@ -102,35 +121,55 @@ BackgroundRead::BackgroundRead(std::unique_ptr<RowSource> source, std::size_t co
     assert(source_);
 }
 
+void BackgroundRead::moveTo(State next) {
+    assert(allowed(state_, next));
+    state_ = next;
+}
+
 BackgroundRead::~BackgroundRead() {
-    if (!thread_.joinable())
-        return;  // never started: the source ends here, on the only thread that used it
     {
         std::unique_lock lock(mutex_);
-        stopping_ = true;
-        while (!finished_) {
-            lock.unlock();
-            if (interrupt_)
+        if (state_ == State::Made)
+            return;  // never started: the source ends here, on the only thread that used it
+        if (state_ == State::Reading || state_ == State::Told)
+            moveTo(State::Stopping);
+        while (state_ != State::Ended) {
+            if (state_ == State::Stopping && interrupt_) {
+                lock.unlock();
                 interrupt_();
-            lock.lock();
-            endedCondition_.wait_for(lock, kInterruptAgain, [this] { return finished_; });
+                lock.lock();
+            }
+            endedCondition_.wait_for(lock, kInterruptAgain,
+                                     [this] { return state_ == State::Ended; });
         }
     }
     thread_.join();
 }
 
 void BackgroundRead::start(std::function<void()> arrived) {
-    assert(!thread_.joinable());
+    const std::lock_guard lock(mutex_);
+    assert(state_ == State::Made);
     arrived_ = std::move(arrived);
+    // The thread waits for this lock before it looks at the state; if it cannot be made, the
+    // read stays Made.
     thread_ = std::thread([this] { run(); });
+    moveTo(State::Reading);
+}
+
+bool BackgroundRead::started() const {
+    const std::lock_guard lock(mutex_);
+    return state_ != State::Made;
 }
 
 void BackgroundRead::run() noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        assert(state_ == State::Reading || state_ == State::Stopping);
+    }
     const std::size_t budget = snapshotBudget();
     std::size_t held = heldBytes_;
     bool more = true;
-    bool cut = false;
-    std::exception_ptr failure;
+    End end;
     std::optional<Prefaulter> prefaulter;
     try {
         prefaulter.emplace();
@@ -146,7 +185,7 @@ void BackgroundRead::run() noexcept {
             while (more && batch.rowCount() < kBatchRows) {
                 more = source_->readBatch(batch, kStepRows);
                 if (more && held + batch.bytesHeld() > budget) {
-                    cut = source_->rowsLeft();
+                    end.cut = source_->rowsLeft();
                     more = false;
                 }
                 if (std::chrono::steady_clock::now() - begun >= kBatchTime)
@@ -154,12 +193,12 @@ void BackgroundRead::run() noexcept {
             }
         } catch (...) {
             // The rows read before the failure are whole: they are handed over, the last ones.
-            failure = std::current_exception();
+            end.failure = std::current_exception();
             more = false;
         }
         {
             const std::lock_guard lock(mutex_);
-            if (stopping_)
+            if (state_ == State::Stopping)
                 break;
         }
         batch.trimUnused();
@@ -167,23 +206,23 @@ void BackgroundRead::run() noexcept {
         hand(std::move(batch));
     }
     prefaulter.reset();
-    // The statement ends on the thread that ran it, before anyone else may use the handle.
+    // The statement ends on the thread that ran it, and gives the handle back as it goes.
     source_.reset();
-    bool tellEnd = false;
+    bool tell = false;
     {
         const std::lock_guard lock(mutex_);
-        ended_ = true;
-        cut_ = cut;
-        failure_ = failure;
-        tellEnd = !told_ && !stopping_;
-        told_ = true;
+        if (state_ != State::Stopping) {
+            tell = state_ == State::Reading;
+            end_ = std::move(end);
+            moveTo(State::Ending);
+        }
     }
-    if (tellEnd && arrived_)
+    if (tell && arrived_)
         arrived_();
     // Only now may the owner stop waiting: the thread does nothing more.
     {
         const std::lock_guard lock(mutex_);
-        finished_ = true;
+        moveTo(State::Ended);
     }
     endedCondition_.notify_all();
 }
@@ -191,21 +230,18 @@ void BackgroundRead::run() noexcept {
 void BackgroundRead::hand(RowStore batch) {
     if (batch.rowCount() == 0)
         return;
+    bool tell = false;
     {
         const std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(batch));
-    }
-    tell();
-}
-
-void BackgroundRead::tell() {
-    {
-        const std::lock_guard lock(mutex_);
-        if (told_ || stopping_)
+        assert(state_ == State::Reading || state_ == State::Told || state_ == State::Stopping);
+        if (state_ == State::Stopping)
             return;
-        told_ = true;
+        ready_.push_back(std::move(batch));
+        tell = state_ == State::Reading;
+        if (tell)
+            moveTo(State::Told);
     }
-    if (arrived_)
+    if (tell && arrived_)
         arrived_();
 }
 
@@ -214,11 +250,13 @@ BackgroundRead::Taken BackgroundRead::takeInto(RowStore& rows) {
     Taken taken;
     {
         const std::lock_guard lock(mutex_);
+        assert(state_ != State::Stopping);
+        if (state_ == State::Told)
+            moveTo(State::Reading);
         batches.swap(ready_);
-        told_ = false;
-        taken.ended = ended_;
-        taken.cut = cut_;
-        taken.failure = failure_;
+        taken.ended = state_ == State::Ending || state_ == State::Ended;
+        taken.cut = end_.cut;
+        taken.failure = end_.failure;
     }
     for (RowStore& batch : batches) {
         taken.rows += batch.rowCount();
@@ -228,11 +266,11 @@ BackgroundRead::Taken BackgroundRead::takeInto(RowStore& rows) {
 }
 
 BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
-    if (!thread_.joinable())
+    if (!started())
         start(nullptr);
     {
         std::unique_lock lock(mutex_);
-        endedCondition_.wait(lock, [this] { return finished_; });
+        endedCondition_.wait(lock, [this] { return state_ == State::Ended; });
     }
     return takeInto(rows);
 }

@@ -1,16 +1,26 @@
 #pragma once
 // The rest of a result, read on a thread of its own while the person works with the first
-// rows. The reader fills batches of its own and hands them over; the owner's thread takes them
-// into the snapshot, so that the snapshot is only ever touched by that one thread. The engine's
-// handle belongs to the reader until the read has ended: whoever needs it waits for the end.
+// rows, into batches that the owner takes into the snapshot (threading: handle_lease.h).
 //
-//   state      event                            next
-//   ---------  -------------------------------  -----------------------------------------
-//   made       start                            reading
-//   reading    a batch is ready                 reading (the owner is told, once per take)
-//   reading    the rows end, the memory budget  ended (the owner is told)
-//              is reached, or the engine fails
-//   any        destroyed                        the statement is interrupted, the thread joined
+// Its state, as one value that only moveTo() changes, checking this table:
+//
+//   state     event                                          next      what happens
+//   --------  ---------------------------------------------  --------  -------------------------
+//   Made      start()                                        Reading   the thread starts
+//   Reading   a batch is handed over                         Told      the owner is told
+//   Told      the owner takes                                Reading
+//   Reading   the rows end, the memory budget is reached,    Ending    the thread tells the owner
+//             or the engine fails
+//   Told      the same                                       Ending    (it was told already)
+//   Ending    the thread has told the owner                  Ended     the owner may stop waiting
+//   Reading   closing                                        Stopping  the statement is
+//   Told      closing                                        Stopping  interrupted until it stops
+//   Stopping  the thread has ended its statement             Ended     nobody is told
+//
+// Anything else is a fault. A batch handed over while Told, a take while Reading, Ending or
+// Ended, and a take or closing while Made change nothing. How the read ended (cut at the
+// budget, a failure) is set on the way to Ending and read from then on. Closing in Made ends
+// the source where it is; closing in Ending waits for Ended; either way the thread is joined.
 
 #include <condition_variable>
 #include <cstddef>
@@ -29,12 +39,10 @@ namespace tf::ado {
 class BackgroundRead {
 public:
     // `source` has rows left; `heldBytes` is what the snapshot holds already, counted against
-    // the memory budget. `interrupt` stops the engine's statement from another thread; it may
-    // be called when none is running.
+    // the memory budget. `interrupt` stops the source's statement without waiting for it; it
+    // may be called when none is running.
     BackgroundRead(std::unique_ptr<RowSource> source, std::size_t columns, std::size_t heldBytes,
                    std::function<void()> interrupt);
-    // Closing never waits for a result's end: the statement is interrupted, then the thread
-    // joined.
     ~BackgroundRead();
     BackgroundRead(const BackgroundRead&) = delete;
     BackgroundRead& operator=(const BackgroundRead&) = delete;
@@ -42,7 +50,7 @@ public:
     // Starts the thread. `arrived` is called on it when rows are ready to take and when the
     // read ends, once until the next take; it must only pass the news on.
     void start(std::function<void()> arrived);
-    bool started() const { return thread_.joinable(); }
+    bool started() const;
 
     struct Taken {
         std::size_t rows = 0;        // appended to the snapshot by this take
@@ -56,11 +64,18 @@ public:
     Taken finishInto(RowStore& rows);
 
 private:
+    enum class State { Made, Reading, Told, Ending, Stopping, Ended };
+    struct End {
+        bool cut = false;
+        std::exception_ptr failure;
+    };
+
+    static bool allowed(State from, State to);
+    void moveTo(State next);  // with mutex_ held
     void run() noexcept;
     void hand(RowStore batch);
-    void tell();
 
-    std::unique_ptr<RowSource> source_;  // the reader's alone while it runs
+    std::unique_ptr<RowSource> source_;  // the reading thread's alone once it runs
     std::size_t columns_;
     std::size_t heldBytes_;
     std::function<void()> interrupt_;
@@ -69,13 +84,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable endedCondition_;
     // Guarded by mutex_:
+    State state_ = State::Made;
     std::deque<RowStore> ready_;
-    bool told_ = false;      // the owner was told and has not taken since
-    bool ended_ = false;     // nothing more to take after what is ready
-    bool finished_ = false;  // and the thread has told the owner so: it does nothing more
-    bool cut_ = false;
-    bool stopping_ = false;
-    std::exception_ptr failure_;
+    End end_;  // set on the way to Ending
 
     std::thread thread_;
 };
