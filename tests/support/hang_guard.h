@@ -1,7 +1,8 @@
 #pragma once
 // Ends the test program with a message when a step that must not hang has not returned after a
 // generous while: a hang would otherwise only show as the runner's time-out, without a word of
-// where. Not a measure of speed.
+// where. Not a measure of speed: the guarded steps take well under a second even under the
+// sanitizers, so the default leaves a wide margin for a loaded machine.
 
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,7 @@ namespace tf::test {
 
 class HangGuard {
 public:
-    explicit HangGuard(std::string what, std::chrono::seconds limit = std::chrono::seconds(60))
+    explicit HangGuard(std::string what, std::chrono::seconds limit = std::chrono::seconds(20))
         : what_(std::move(what)), watcher_([this, limit] {
               std::unique_lock lock(mutex_);
               if (!returned_.wait_for(lock, limit, [this] { return done_; })) {

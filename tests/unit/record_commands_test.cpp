@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/ado/command.h"
 #include "platform/system/busy_wait.h"
 #include "platform/system/exception.h"
 #include "shared/background_read_cases.h"
@@ -32,9 +35,9 @@ using test::failureOf;
 
 class RecordCommandsOnFile : public testing::Test {
 protected:
-    std::unique_ptr<TADOQuery> open() {
+    std::unique_ptr<TADOQuery> open(const std::string& connection = test::kConnection) {
         file.freshTable();
-        auto q = test::makeQuery();
+        auto q = test::makeQuery(connection);
         EXPECT_TRUE(failures.messages.empty());
         return q;
     }
@@ -50,7 +53,8 @@ protected:
 };
 
 TEST_F(RecordCommandsOnFile, WriteLockHeldElsewhereIsWaitedForReportedAndRetryStores) {
-    auto q = open();
+    // A short wait: the default one is the same wait, only longer.
+    auto q = open(std::string(test::kConnection) + ";Busy Timeout=50");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(test::FileEngine::kFile, &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -75,6 +79,41 @@ TEST_F(RecordCommandsOnFile, WriteLockHeldElsewhereIsWaitedForReportedAndRetrySt
     sqlite3_close(other);
     q->post();
     EXPECT_EQ(file.rows(), "1:mine:c1,2:a2:c2");
+}
+
+// How long a store waits for another program's lock is the connection string's "Busy
+// Timeout", in milliseconds; 5 s without one. Anything but a whole number in range is refused.
+TEST_F(RecordCommandsOnFile, BusyTimeoutComesFromTheConnectionString) {
+    file.freshTable();
+    const struct {
+        const char* setting;
+        const char* waitOrRefusal;
+    } cases[] = {
+        {"", "5000"},
+        {";Busy Timeout=250", "250"},
+        {";busy timeout = 0", "0"},
+        {";Busy Timeout=600000", "600000"},
+        {";Busy Timeout=600001", "refused"},
+        {";Busy Timeout=-1", "refused"},
+        {";Busy Timeout=1.5", "refused"},
+        {";Busy Timeout=", "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ado::Command command;
+        command.setCommandText(u"PRAGMA busy_timeout");
+        try {
+            command.setActiveConnection(std::string(test::kConnection) + c.setting);
+            const std::unique_ptr<ado::Recordset> rs = command.openRecordset();
+            ASSERT_NE(rs, nullptr);
+            ASSERT_EQ(rs->recordCount(), 1u);
+            EXPECT_EQ(std::to_string(rs->value(0, 0).integer), c.waitOrRefusal);
+        } catch (const EOleException& e) {
+            EXPECT_EQ(std::string("refused"), c.waitOrRefusal) << e.message();
+            EXPECT_EQ(e.message(),
+                      "Busy Timeout must be a whole number of milliseconds from 0 to 600000");
+        }
+    }
 }
 
 // A file marked read-only opens read-only, even for a user who could write it anyway.

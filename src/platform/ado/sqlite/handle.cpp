@@ -17,9 +17,6 @@ std::int32_t failureCode(int rc) {
     return static_cast<std::int32_t>(0x80040E00u | static_cast<unsigned>(rc & 0xFF));
 }
 
-// How long a store waits for another program's write lock before it gives up.
-constexpr int kBusyTimeoutMs = 5000;
-
 // A file can come from anyone, and its schema (views, triggers, defaults, checks, generated
 // columns) runs on this machine whenever the program reads or stores. What it may do is
 // bounded here, as SQLite advises for database files of unknown origin.
@@ -94,7 +91,7 @@ void requireDatabaseFile(const std::string& path) {
     throw EOleException(name + " is not an SQLite 3 database file", failureCode(SQLITE_NOTADB));
 }
 
-Database openExisting(const std::string& path) {
+Database openExisting(const std::string& path, std::chrono::milliseconds busyTimeout) {
     requireDatabaseFile(path);
     sqlite3* raw = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
@@ -109,7 +106,7 @@ Database openExisting(const std::string& path) {
     Database db(raw);
     check(rc, db.get(), path);
     sqlite3_extended_result_codes(db.get(), 0);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(busyTimeout.count()));
     distrustSchema(db.get());
     // A damaged cell is noticed before it is used, not after; and the file is read through
     // ordinary calls, never mapped, so a damaged page cannot fault the process.

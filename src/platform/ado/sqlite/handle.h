@@ -1,6 +1,7 @@
 #pragma once
 // Owned SQLite handles, and the one place where SQLite result codes become exceptions.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,10 +34,15 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 // reason.
 int check(int rc, sqlite3* db, std::string_view file = {});
 
+// How long a store waits for another program's write lock before it gives up, unless the
+// connection string says otherwise.
+inline constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+
 // Opens an existing file read-write (read-only when the file allows no writing); never
 // creates one. The file's schema is not trusted: its views and triggers may use no function
 // with side effects, no other database is attached, and sizes and depths are bounded.
-Database openExisting(const std::string& path);
+Database openExisting(const std::string& path,
+                      std::chrono::milliseconds busyTimeout = kDefaultBusyTimeout);
 
 // Prepares the first statement of `sql`; `tail` receives the rest. Null for an empty text.
 Statement prepare(sqlite3* db, std::string_view sql, std::string_view* tail = nullptr);

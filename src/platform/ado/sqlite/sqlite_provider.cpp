@@ -1,6 +1,7 @@
 #include "sqlite_provider.h"
 
 #include <bit>
+#include <charconv>
 
 #include "handle.h"
 #include "platform/ado/background_read.h"
@@ -104,6 +105,21 @@ private:
     std::shared_ptr<DatabaseKeeper> keeper_;
 };
 
+// How long a store waits for another program's write lock: the connection string's
+// "Busy Timeout" in milliseconds, as SQLite counts it.
+std::chrono::milliseconds busyTimeout(const ConnectionString& settings) {
+    const std::optional<std::string> text = settings.value("Busy Timeout");
+    if (!text)
+        return kDefaultBusyTimeout;
+    int ms = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), ms);
+    // 0 is the engine's own "fail at once"; a wait of minutes would only look like a hang.
+    if (ec != std::errc() || end != text->data() + text->size() || ms < 0 || ms > 600'000)
+        throw EOleException("Busy Timeout must be a whole number of milliseconds from 0 to 600000",
+                            static_cast<std::int32_t>(0x80004005));
+    return std::chrono::milliseconds(ms);
+}
+
 class SqliteProvider final : public Provider {
 public:
     std::unique_ptr<Connection> connect(const ConnectionString& settings) override {
@@ -111,7 +127,7 @@ public:
         if (path.empty())
             throw EOleException("The connection string names no Data Source",
                                 static_cast<std::int32_t>(0x80004005));
-        return std::make_unique<SqliteConnection>(openExisting(path));
+        return std::make_unique<SqliteConnection>(openExisting(path, busyTimeout(settings)));
     }
 };
 
