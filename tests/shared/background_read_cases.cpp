@@ -114,6 +114,13 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
     const Case cases[] = {
         {"last", [](TADOQuery& q) { q.last(); }, kRows, last},
         {"a move past the rows held", [](TADOQuery& q) { q.moveBy(5000); }, kRows, "5001"},
+        // Down on the last row held: a move to the next row, which is not held yet.
+        {"a move of one from the last row held",
+         [](TADOQuery& q) {
+             q.moveBy(static_cast<std::ptrdiff_t>(q.recordCount()) - 1);
+             q.moveBy(1);
+         },
+         kRows, std::to_string(ado::kFirstRows + 1)},
         {"append", [](TADOQuery& q) { q.append(); }, kRows + 1, ""},
         {"a store of an edit",
          [](TADOQuery& q) {

@@ -72,13 +72,16 @@ TEST_P(RecordCommands, SettlingStoresWhatChangedAndDropsWhatDidNot) {
 }
 
 // The first data-aware control with unwritten input writes it when a record is settled or
-// posted, before anything is decided.
+// posted, before anything is decided; it is asked once per store, so a typed text is converted
+// once.
 TEST_P(RecordCommands, ControlsWriteTheirPendingInputFirst) {
     auto q = open();
     struct CellEditor : TDataLink {
         TADOQuery* q = nullptr;
         const char* pending = nullptr;
+        int asked = 0;
         void dataEvent(DataEvent event, const TField*) override {
+            asked += event == DataEvent::UpdateRecord ? 1 : 0;
             if (event == DataEvent::UpdateRecord && pending) {
                 q->fieldByName("cf").setValue(Variant(std::string(pending)));
                 pending = nullptr;
@@ -93,15 +96,19 @@ TEST_P(RecordCommands, ControlsWriteTheirPendingInputFirst) {
     source.edit();  // AutoEdit
     EXPECT_EQ(q->state(), TDataSetState::dsEdit);
     editor.pending = "typed";
+    editor.asked = 0;
     q->insert();  // the typed text makes the record modified, so it is stored
     EXPECT_EQ(engine().rows(), "1:a1:typed,2:a2:c2");
+    EXPECT_EQ(editor.asked, 1);
     q->cancel();
     // A post asks too, before it stores.
     q->edit();
     editor.pending = "from the cell";
     set(*q, "ab", "box");
+    editor.asked = 0;
     q->post();
     EXPECT_EQ(engine().rows(), "1:box:from the cell,2:a2:c2");
+    EXPECT_EQ(editor.asked, 1);
     source.removeLink(&editor);
 
     source.setStoredProperty("AutoEdit", false);
