@@ -113,7 +113,8 @@ std::chrono::milliseconds busyTimeout(const ConnectionString& settings) {
         return kDefaultBusyTimeout;
     int ms = 0;
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), ms);
-    // 0 is the engine's own "fail at once"; a wait of minutes would only look like a hang.
+    // 0 is the engine's own "fail at once"; a longer wait than ten minutes would only look
+    // like a hang.
     if (ec != std::errc() || end != text->data() + text->size() || ms < 0 || ms > 600'000)
         throw EOleException("Busy Timeout must be a whole number of milliseconds from 0 to 600000",
                             static_cast<std::int32_t>(0x80004005));
