@@ -32,9 +32,11 @@
 //
 // Waits
 // - The window's thread waits for the read's end (Recordset::readToEnd) before a store, a
-//   delete or a move past the rows held, so that the snapshot takes the read's
-//   rows first; the lease is then free. The dataset shows such waits as busy (BusyWait,
+//   delete or a move past the rows held, so that the snapshot takes the read's rows first; the
+//   lease is then free. The dataset shows such waits as busy (BusyWait,
 //   platform/system/busy_wait.h), as it does a store waiting for a lock or a slow server.
+// - A connection reads one result at a time: opening another on it waits for the read under
+//   way, and for ever if that read was never started (its lease is out on this very thread).
 // - Closing never waits for a read's end: it interrupts the statement, again and again until
 //   the statement stops, and then joins the reading thread.
 // - The reading thread never waits for the window's thread: it posts.
