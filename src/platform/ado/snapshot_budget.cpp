@@ -2,19 +2,28 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+
+#include "platform/system/memory_limit.h"
 
 namespace tf::ado {
 namespace {
 std::atomic<std::size_t> chosen{0};
 
-// Half: the rest is for the program's other needs and for everything else on the machine.
+// Half of the room: the rest is for the program's other needs and for everything else on the
+// machine, or in the group. The room is physical memory, or less where the process's control
+// group limits it: a group's limit is where the system stops the program, without a word.
 std::size_t machineBudget() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::size_t{1} << 30;  // unknown: a size any machine running this has
-    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize) / 2;
+    std::size_t room = std::size_t{2} << 30;  // unknown: a size any machine running this has
+    if (pages > 0 && pageSize > 0)
+        room = static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+    if (const std::optional<std::size_t> group = memoryRoom())
+        room = std::min(room, *group);
+    return room / 2;
 }
 }  // namespace
 
