@@ -80,6 +80,10 @@ void TCustomADODataSet::takeArrivedRows() {
     joined(arrival);
 }
 
+bool TCustomADODataSet::internalStoresWaitForRead() const {
+    return recordset_ && recordset_->storesWaitForRead();
+}
+
 void TCustomADODataSet::internalReadToEnd() {
     ado::Recordset::Arrival arrival;
     {

@@ -45,6 +45,7 @@ protected:
     CatchUp internalCatchUp(std::size_t record) override;
     bool internalReading() const override;
     void internalReadToEnd() override;
+    bool internalStoresWaitForRead() const override;
 
 private:
     void takeArrivedRows();

@@ -58,8 +58,9 @@ std::string recordsByKey(TADOQuery& q) {
 }
 
 // The arrivals follow one another from the first rows on, and add up to `total`; `before` is
-// the number of new records shown among the first rows meanwhile.
-void expectArrivalsUpTo(const ArrivalLog& log, std::size_t total, std::size_t before = 0) {
+// the number of records shown among the first rows meanwhile that the read did not bring: new
+// ones, less deleted ones.
+void expectArrivalsUpTo(const ArrivalLog& log, std::size_t total, std::ptrdiff_t before = 0) {
     std::size_t next = ado::kFirstRows + before;
     for (const auto& [first, count] : log.arrived) {
         EXPECT_EQ(first, next);
@@ -100,15 +101,13 @@ TEST_P(ReadInBackground, TheRestJoinsInOrderWhileTheFirstRowsAreWorkedWith) {
 }
 
 // Each runs while the rest is still being read (nothing takes it meanwhile): it waits for the
-// end, then acts on the whole result. What is stored is in the table once, and the records
-// are the table's rows, none twice.
+// end, then acts on the whole result, and the records are the table's rows, none twice.
 TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
     struct Case {
         const char* what;
         std::function<void(TADOQuery&)> act;
-        std::size_t records;    // afterwards
-        std::string current;    // the current record's id afterwards ("" for a new record)
-        std::size_t begun = 0;  // new records shown among the first rows during the wait
+        std::size_t records;  // afterwards
+        std::string current;  // the current record's id afterwards ("" for a new record)
     };
     const std::string last = std::to_string(kRows);
     const Case cases[] = {
@@ -122,29 +121,6 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
          },
          kRows, std::to_string(ado::kFirstRows + 1)},
         {"append", [](TADOQuery& q) { q.append(); }, kRows + 1, ""},
-        {"a store of an edit",
-         [](TADOQuery& q) {
-             q.moveBy(3);
-             q.edit();
-             q.fieldByName("ab").setText("changed");
-             q.post();
-         },
-         kRows, "4"},
-        {"a store of a new record among the first rows",
-         [](TADOQuery& q) {
-             q.moveBy(3);
-             q.insert();
-             q.fieldByName("ab").setText("new");
-             q.fieldByName("cf").setText("row");
-             q.post();
-         },
-         kRows + 1, std::to_string(kRows + 1), 1},
-        {"a delete",
-         [](TADOQuery& q) {
-             q.moveBy(3);
-             q.deleteRecord();
-         },
-         kRows - 1, "5"},
     };
     table(kRows);
     for (const Case& c : cases) {
@@ -158,11 +134,73 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
         c.act(*q);
         EXPECT_FALSE(q->reading());
         EXPECT_EQ(q->recordCount(), c.records);
-        expectArrivalsUpTo(log, kRows, c.begun);
+        expectArrivalsUpTo(log, kRows);
         EXPECT_EQ(q->fieldByName("id").displayText(), c.current);
         if (q->state() == TDataSetState::dsBrowse) {
             EXPECT_EQ(recordsByKey(*q), engine().rows());
         }
+        source.removeLink(&log);
+    }
+    EXPECT_TRUE(failures.messages.empty()) << failures.messages.front();
+}
+
+// Stores and deletes of rows held, while the rest is still being read. The file reads a plain
+// table in short ranges and stores between two of them, at once; an engine that reads in one
+// statement waits for its end first. Either way what is stored is in the table once, and once
+// the read is over the records are the table's rows, none twice: a row added meanwhile is not
+// read again.
+TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(TADOQuery&)> act;
+        std::size_t records;   // once the read is over
+        std::string current;   // the current record's id after the store
+        std::ptrdiff_t begun;  // records shown among the first rows before the rest arrives
+        std::ptrdiff_t gone;   // of the first rows, records gone before the rest arrives, if
+                               // the store did not wait for it
+    };
+    const Case cases[] = {
+        {"a store of an edit",
+         [](TADOQuery& q) {
+             q.moveBy(3);
+             q.edit();
+             q.fieldByName("ab").setText("changed");
+             q.post();
+         },
+         kRows, "4", 0, 0},
+        {"a store of a new record among the first rows",
+         [](TADOQuery& q) {
+             q.moveBy(3);
+             q.insert();
+             q.fieldByName("ab").setText("new");
+             q.fieldByName("cf").setText("row");
+             q.post();
+         },
+         kRows + 1, std::to_string(kRows + 1), 1, 0},
+        {"a delete",
+         [](TADOQuery& q) {
+             q.moveBy(3);
+             q.deleteRecord();
+         },
+         kRows - 1, "5", 0, 1},
+    };
+    const bool inRanges = std::string_view(GetParam().name) == "File";
+    table(kRows);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto q = makeQuery(engine().connection());
+        ArrivalLog log;
+        TDataSource source(nullptr);
+        source.setDataSet(q.get());
+        source.addLink(&log);
+        ASSERT_TRUE(q->reading());
+        c.act(*q);
+        EXPECT_EQ(q->reading(), inRanges);
+        EXPECT_EQ(q->fieldByName("id").displayText(), c.current);
+        ASSERT_TRUE(ui.runUntil([&] { return !q->reading(); }));
+        EXPECT_EQ(q->recordCount(), c.records);
+        expectArrivalsUpTo(log, kRows, c.begun - (inRanges ? c.gone : 0));
+        EXPECT_EQ(recordsByKey(*q), engine().rows());
         source.removeLink(&log);
         q.reset();
         table(kRows);

@@ -117,7 +117,8 @@ BackgroundRead::BackgroundRead(std::unique_ptr<RowSource> source, std::size_t co
     : source_(std::move(source)),
       columns_(columns),
       heldBytes_(heldBytes),
-      interrupt_(std::move(interrupt)) {
+      interrupt_(std::move(interrupt)),
+      isolated_(source_ && source_->isolated()) {
     assert(source_);
 }
 

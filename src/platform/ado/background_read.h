@@ -51,6 +51,8 @@ public:
     // read ends, once until the next take; it must only pass the news on.
     void start(std::function<void()> arrived);
     bool started() const;
+    // The source's isolated(): whether stores may go ahead of the read's end.
+    bool isolated() const { return isolated_; }
 
     struct Taken {
         std::size_t rows = 0;        // appended to the snapshot by this take
@@ -79,6 +81,7 @@ private:
     std::size_t columns_;
     std::size_t heldBytes_;
     std::function<void()> interrupt_;
+    bool isolated_;
     std::function<void()> arrived_;  // set before the thread starts, never after
 
     mutable std::mutex mutex_;

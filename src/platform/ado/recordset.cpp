@@ -78,20 +78,31 @@ void Recordset::readInBackground(std::function<void()> arrived) {
         rest_->start(std::move(arrived));
 }
 
-Recordset::Arrival Recordset::take(BackgroundRead::Taken taken) {
-    // Rows are only added while reading, and stores wait for the read's end: the new slots are
-    // the last ones, in the statement's order.
+// The rows a take appended, from slot `first` on, join as records after the last one, in the
+// statement's order; but a row this program added while the read went on is shown already,
+// where it was begun, and is not shown twice.
+Recordset::Arrival Recordset::take(std::size_t first, BackgroundRead::Taken taken) {
+    assert(first + taken.rows == rows_.rowCount() && rows_.rowCount() <= UINT32_MAX);
     const std::size_t known = order_.size();
-    assert(known + taken.rows == rows_.rowCount() && rows_.rowCount() <= UINT32_MAX);
-    order_.resize(rows_.rowCount());  // grows geometrically: many takes cost one copy each
-    std::iota(order_.begin() + static_cast<std::ptrdiff_t>(known), order_.end(),
-              static_cast<std::uint32_t>(known));
-    Arrival arrival{taken.rows, taken.ended, taken.failure};
+    if (addedDuringRead_.empty()) {
+        order_.resize(known + taken.rows);  // grows geometrically: many takes cost one copy each
+        std::iota(order_.begin() + static_cast<std::ptrdiff_t>(known), order_.end(),
+                  static_cast<std::uint32_t>(first));
+    } else {
+        for (std::size_t slot = first; slot < rows_.rowCount(); ++slot) {
+            const DbValueView rowid = rows_.get(slot, rangeColumn_);
+            if (rowid.kind == StorageClass::Integer && addedDuringRead_.erase(rowid.integer))
+                continue;
+            order_.push_back(static_cast<std::uint32_t>(slot));
+        }
+    }
+    Arrival arrival{order_.size() - known, taken.ended, taken.failure};
     if (taken.ended) {
         if (taken.cut)
             rows_.setIncomplete();
         order_.shrink_to_fit();
         rest_.reset();
+        addedDuringRead_.clear();
     }
     return arrival;
 }
@@ -99,13 +110,21 @@ Recordset::Arrival Recordset::take(BackgroundRead::Taken taken) {
 Recordset::Arrival Recordset::takeArrivedRows() {
     if (!rest_)
         return {};
-    return take(rest_->takeInto(rows_));
+    rows_.padToWholeBlock();  // after rows this program added meanwhile
+    const std::size_t first = rows_.rowCount();
+    return take(first, rest_->takeInto(rows_));
 }
 
 Recordset::Arrival Recordset::readToEnd() {
     if (!rest_)
         return {};
-    return take(rest_->finishInto(rows_));
+    rows_.padToWholeBlock();
+    const std::size_t first = rows_.rowCount();
+    return take(first, rest_->finishInto(rows_));
+}
+
+bool Recordset::storesWaitForRead() const {
+    return rest_ && !rest_->isolated();
 }
 
 DbValueView Recordset::value(std::size_t record, std::size_t column) const {
@@ -135,10 +154,18 @@ std::vector<DbValueView> Recordset::rowAt(std::size_t record) const {
 }
 
 std::optional<std::size_t> Recordset::store(const RowChange& change) {
-    readToEnd();
+    if (storesWaitForRead())
+        readToEnd();
     const bool edit = change.kind == RowChange::Kind::Edit;
     try {
-        return storeOnce(change);
+        const std::optional<std::size_t> stored = storeOnce(change);
+        // A row added while the table is still read in ranges comes again in its range.
+        if (!edit && stored && rest_) {
+            const DbValueView rowid = value(*stored, rangeColumn_);
+            if (rowid.kind == StorageClass::Integer)
+                addedDuringRead_.insert(rowid.integer);
+        }
+        return stored;
     } catch (const ERowChangedElsewhere&) {
         if (edit)
             learnLatest(change.record);
@@ -243,7 +270,8 @@ std::optional<std::size_t> Recordset::storeOnce(const RowChange& change) {
 }
 
 void Recordset::remove(std::size_t record) {
-    readToEnd();
+    if (storesWaitForRead())
+        readToEnd();
     requireWriter();
     requireRecord(record, order_.size());
     try {

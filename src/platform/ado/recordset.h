@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "background_read.h"
@@ -62,6 +63,12 @@ public:
     Arrival takeArrivedRows();
     // Waits for the end of the read, then adds the rest. Reading stops at the memory budget.
     Arrival readToEnd();
+    // Whether a store or delete must wait for the end of the read first: a read in one
+    // statement could meet the stored row again; one in short ranges by rowid (setRangeColumn)
+    // leaves the handle free between ranges, and skips the rows stored meanwhile.
+    bool storesWaitForRead() const;
+    // The rows are read in ranges by the rowid that column `column` holds.
+    void setRangeColumn(std::size_t column) { rangeColumn_ = column; }
 
     // Stores one row's changes in the database at once and returns the stored row's record
     // number, holding the row as the database holds it once its triggers ran; none when they
@@ -73,8 +80,9 @@ public:
     // from then on a store of one of those first requires the whole row to be as the snapshot
     // shows it, and is refused as changed by another program otherwise.
     //
-    // A store or delete first waits for the end of the read, whose rows then count as taken: a
-    // caller that shows the records takes them with readToEnd first.
+    // A store or delete first waits for the end of the read where storesWaitForRead() says so,
+    // and the rows then count as taken: a caller that shows the records takes them with
+    // readToEnd first.
     std::optional<std::size_t> store(const RowChange& change);
     // Deletes record `record` from the database and the snapshot; the rows after it move up.
     void remove(std::size_t record);
@@ -94,7 +102,7 @@ private:
     void learnLatest(std::size_t record) noexcept;
     void requireWriter() const;
     void requireRecord(std::size_t record, std::size_t end) const;
-    Arrival take(BackgroundRead::Taken taken);
+    Arrival take(std::size_t first, BackgroundRead::Taken taken);
 
     std::vector<ColumnInfo> columns_;
     RowStore rows_;
@@ -106,6 +114,10 @@ private:
     // of them is fresh; every other one may be stale. By storage slot, rows seen since.
     std::uint64_t staleEpoch_ = 0;
     std::map<std::uint32_t, std::uint64_t> freshAt_;
+    // While the table is read in ranges: the column holding the rowid they go by, and the
+    // rowids of the rows this program added meanwhile, which their range brings again.
+    std::size_t rangeColumn_ = 0;
+    std::set<std::int64_t> addedDuringRead_;
     // Last, so that the reading thread is stopped before anything it could touch goes.
     std::unique_ptr<BackgroundRead> rest_;
 };

@@ -22,6 +22,10 @@ public:
     virtual bool readBatch(RowStore& rows, std::size_t maxRows) = 0;
     // Whether any row is left, asked when reading stops early; it may use up one row.
     virtual bool rowsLeft() = 0;
+    // Whether it reads in short ranges that leave the handle free between them, so that a
+    // store need not wait for the end of the read (and a row it adds is not read twice, as the
+    // recordset skips it); false for one statement read from its first row to its last.
+    virtual bool isolated() const { return false; }
 };
 
 // The rows read before a recordset is handed out: a screenful and then some, at once.

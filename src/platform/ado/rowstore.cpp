@@ -209,6 +209,11 @@ void RowStore::append(RowStore&& more) {
     more.used_ = 0;
 }
 
+void RowStore::padToWholeBlock() {
+    while (rows_ % kRowsPerBlock != 0)
+        appendRow();
+}
+
 void RowStore::trimUnused() {
     if (regions_.empty())
         return;

@@ -58,6 +58,9 @@ public:
     // this store's. The rows held must fill whole blocks (a multiple of rowsPerBlock()), which
     // holds for every batch a reader hands over but its last.
     void append(RowStore&& more);
+    // Adds null rows up to the next whole block, so that append may follow rows added one by
+    // one; the rows added are never shown.
+    void padToWholeBlock();
     static constexpr std::size_t rowsPerBlock() { return kRowsPerBlock; }
     // Gives the pages of the newest region that nothing uses back to the system: a batch that
     // is complete keeps only what it holds.

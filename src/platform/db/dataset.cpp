@@ -188,7 +188,8 @@ void TDataSet::post() {
 
 void TDataSet::storePending() {
     assert(state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert);
-    readToEnd();
+    if (internalStoresWaitForRead())
+        readToEnd();
     assert(pending_ && pending_->record < recordCount());
     const std::size_t shown = pending_->record;
     const std::optional<std::size_t> storedAt = internalPost(*pending_);
@@ -235,7 +236,8 @@ void TDataSet::deleteRecord() {
     }
     if (isEmpty())
         databaseError("Cannot perform this operation on an empty dataset");
-    readToEnd();
+    if (internalStoresWaitForRead())
+        readToEnd();
     assert(recNo_ < internalRecordCount());
     const std::size_t deleted = recNo_;
     try {

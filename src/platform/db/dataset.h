@@ -42,8 +42,9 @@
 //
 // A subclass may hold only the first records when it opens and read the rest meanwhile
 // (reading()); the records it takes later join at the end, and the controls hear them as
-// arrived. What needs the whole result waits for the end of the read first: last, append, a
-// move past the last record held, post and delete (a store must not race the read).
+// arrived. What needs the whole result waits for the end of the read first: last, append and a
+// move past the last record held; post and delete too, unless the subclass reads in ranges
+// that a store may go between (internalStoresWaitForRead).
 
 #include <memory>
 #include <optional>
@@ -144,6 +145,9 @@ protected:
     // reads meanwhile overrides both and reports what it took with rowsArrived.
     virtual bool internalReading() const { return false; }
     virtual void internalReadToEnd() {}
+    // Whether a store or delete must wait for the end of the read; one read in ranges that
+    // leave the database free between them need not.
+    virtual bool internalStoresWaitForRead() const { return true; }
     // `count` records were taken after the last stored one, or none when the read ended: the
     // controls hear it.
     void rowsArrived(std::size_t count);

@@ -1,5 +1,6 @@
 #include "select_form.h"
 
+#include <algorithm>
 #include <span>
 
 #include "sql_tokens.h"
@@ -45,17 +46,20 @@ SimpleSelect::Item classify(Tokens item) {
 }
 
 // FROM [main.]table [[AS] alias] [INDEXED BY index | NOT INDEXED]; the name the statement's
-// columns use for the table, empty when the clause is anything else.
-std::string singleTable(Tokens from) {
+// columns use for the table, empty when the clause is anything else. `table` is the name after
+// FROM, unquoted.
+std::string singleTable(Tokens from, std::string& table) {
     std::size_t i = 0;
     if (i >= from.size() || !from[i].isName())
         return {};
     std::string_view name = from[i].text;
+    table = unquoteName(from[i]);
     ++i;
     if (i + 1 < from.size() && from[i].is('.') && from[i + 1].isName()) {
         if (unquoteName(from[i - 1]) != "main" && !from[i - 1].isWord("main"))
             return {};
         name = from[i + 1].text;
+        table = unquoteName(from[i + 1]);
         i += 2;
     }
     if (i < from.size() && from[i].isWord("as"))
@@ -110,9 +114,15 @@ std::optional<SimpleSelect> matchSimpleSelect(std::string_view sql) {
     std::size_t fromEnd = i + 1;
     while (fromEnd < tokens.size() && !endsFromClause(tokens[fromEnd]))
         ++fromEnd;
-    form.qualifier = singleTable(tokens.subspan(i + 1, fromEnd - i - 1));
+    const Tokens from = tokens.subspan(i + 1, fromEnd - i - 1);
+    form.qualifier = singleTable(from, form.table);
     if (form.qualifier.empty())
         return std::nullopt;
+    form.fromEndOffset = fromEnd < tokens.size() ? tokens[fromEnd].offset
+                                                 : from.back().offset + from.back().text.size();
+    form.plain = fromEnd == tokens.size() &&
+                 std::none_of(from.begin(), from.end(),
+                              [](const SqlToken& t) { return t.isWord("indexed"); });
     return form;
 }
 

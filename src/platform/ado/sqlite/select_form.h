@@ -23,8 +23,14 @@ struct SimpleSelect {
     };
     std::vector<Item> items;
     std::string
-        qualifier;  // how the statement names the table: its alias, else its name, as written
+        qualifier;      // how the statement names the table: its alias, else its name, as written
+    std::string table;  // the name after FROM, unquoted (a table or a view)
     std::size_t fromOffset;  // where the top-level FROM begins in the text
+    // Where the FROM clause ends: the end of the statement when nothing follows it, else the
+    // WHERE, ORDER BY or LIMIT that does. `plain`: nothing follows it, and no index is named
+    // (INDEXED BY, NOT INDEXED): a read of the whole table in the engine's own order.
+    std::size_t fromEndOffset = 0;
+    bool plain = false;
 };
 
 std::optional<SimpleSelect> matchSimpleSelect(std::string_view sql);

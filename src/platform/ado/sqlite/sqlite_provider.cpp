@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <charconv>
+#include <limits>
+#include <optional>
 
 #include "handle.h"
 #include "platform/ado/background_read.h"
@@ -14,9 +16,45 @@ namespace tf::ado {
 namespace sqlite {
 namespace {
 
-// A statement's rows, stepped a batch at a time into packed storage. This is the hot loop of
-// opening a large table: cells are written in place, with no per-cell dispatch beyond the type.
-// It holds the handle's lease for as long as its statement lives.
+// The current row of `s` appended to `rows`. This is the hot loop of opening a large table:
+// cells are written in place, with no per-cell dispatch beyond the type.
+void readRow(sqlite3_stmt* s, int columns, RowStore& rows) {
+    RowStore::RowCells cells = rows.cellsOf(rows.appendRowForOverwrite());
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(s, c)) {
+            case SQLITE_INTEGER:
+                cells.kind[c] = StorageClass::Integer;
+                cells.payload[c] = static_cast<std::uint64_t>(sqlite3_column_int64(s, c));
+                break;
+            case SQLITE_FLOAT:
+                cells.kind[c] = StorageClass::Real;
+                cells.payload[c] = std::bit_cast<std::uint64_t>(sqlite3_column_double(s, c));
+                break;
+            case SQLITE_TEXT: {
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                auto len = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                cells.kind[c] = StorageClass::Text;
+                cells.payload[c] = rows.storeBytes({p, len});
+                break;
+            }
+            case SQLITE_BLOB: {
+                auto p = static_cast<const char*>(sqlite3_column_blob(s, c));
+                auto len = static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+                cells.kind[c] = StorageClass::Blob;
+                cells.payload[c] = rows.storeBytes({p, len});
+                break;
+            }
+            default:
+                cells.kind[c] = StorageClass::Null;
+                cells.payload[c] = 0;
+                break;
+        }
+    }
+}
+
+// A statement's rows, stepped a batch at a time into packed storage, in one read transaction
+// from the first row to the last. It holds the handle's lease for as long as its statement
+// lives.
 class StatementRows final : public RowSource {
 public:
     StatementRows(DatabaseKeeper::Lease lease, Statement statement, std::size_t columns)
@@ -29,7 +67,7 @@ public:
         for (std::size_t n = 0; n < maxRows; ++n) {
             if (!step(s_))
                 return false;
-            readRow(rows);
+            readRow(s_, columns_, rows);
         }
         return true;
     }
@@ -37,44 +75,80 @@ public:
     bool rowsLeft() override { return step(s_); }
 
 private:
-    void readRow(RowStore& rows) {
-        RowStore::RowCells cells = rows.cellsOf(rows.appendRowForOverwrite());
-        for (int c = 0; c < columns_; ++c) {
-            switch (sqlite3_column_type(s_, c)) {
-                case SQLITE_INTEGER:
-                    cells.kind[c] = StorageClass::Integer;
-                    cells.payload[c] = static_cast<std::uint64_t>(sqlite3_column_int64(s_, c));
-                    break;
-                case SQLITE_FLOAT:
-                    cells.kind[c] = StorageClass::Real;
-                    cells.payload[c] = std::bit_cast<std::uint64_t>(sqlite3_column_double(s_, c));
-                    break;
-                case SQLITE_TEXT: {
-                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, c));
-                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s_, c));
-                    cells.kind[c] = StorageClass::Text;
-                    cells.payload[c] = rows.storeBytes({p, len});
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    auto p = static_cast<const char*>(sqlite3_column_blob(s_, c));
-                    auto len = static_cast<std::size_t>(sqlite3_column_bytes(s_, c));
-                    cells.kind[c] = StorageClass::Blob;
-                    cells.payload[c] = rows.storeBytes({p, len});
-                    break;
-                }
-                default:
-                    cells.kind[c] = StorageClass::Null;
-                    cells.payload[c] = 0;
-                    break;
-            }
-        }
-    }
-
     DatabaseKeeper::Lease lease_;
     Statement statement_;  // finalized before the lease is given back
     sqlite3_stmt* s_;
     int columns_;
+};
+
+// A whole table's rows read in short ranges by rowid, each batch a read transaction of its
+// own: between two, the file is nobody's, so this program's stores and other programs' writes
+// go through while the rest is still being read. Each row is read once, as it is when its range
+// is read; a row added after the read began comes in the range it falls into, unless the
+// recordset says it knows it already. The lease is held for one range at a time.
+class RangedRows final : public RowSource {
+public:
+    RangedRows(std::shared_ptr<DatabaseKeeper> keeper, DatabaseKeeper::Lease lease,
+               Statement statement, std::size_t columns, std::size_t rangeColumn)
+        : keeper_(std::move(keeper)),
+          lease_(std::move(lease)),
+          statement_(std::move(statement)),
+          s_(statement_.get()),
+          columns_(static_cast<int>(columns)),
+          rangeColumn_(static_cast<int>(rangeColumn)) {}
+    ~RangedRows() override {
+        if (!lease_)
+            lease_ = keeper_->take();  // the statement is finalized with the handle in hand
+    }
+    RangedRows(const RangedRows&) = delete;
+    RangedRows& operator=(const RangedRows&) = delete;
+
+    bool readBatch(RowStore& rows, std::size_t maxRows) override {
+        const Range range(*this);
+        for (std::size_t n = 0; n < maxRows; ++n) {
+            if (!step(s_))
+                return false;
+            readRow(s_, columns_, rows);
+            after_ = sqlite3_column_int64(s_, rangeColumn_);
+        }
+        return true;
+    }
+
+    bool rowsLeft() override {
+        const Range range(*this);
+        return step(s_);
+    }
+
+    bool isolated() const override { return true; }
+
+private:
+    // One range: the lease, the statement from the last rowid read on; then the statement
+    // reset, which ends its read transaction, and the lease given back.
+    class Range {
+    public:
+        explicit Range(RangedRows& rows) : rows_(rows) {
+            if (!rows_.lease_)
+                rows_.lease_ = rows_.keeper_->take();
+            check(sqlite3_bind_int64(rows_.s_, 1, rows_.after_), rows_.lease_.get());
+        }
+        ~Range() {
+            sqlite3_reset(rows_.s_);
+            rows_.lease_.giveBack();
+        }
+        Range(const Range&) = delete;
+        Range& operator=(const Range&) = delete;
+
+    private:
+        RangedRows& rows_;
+    };
+
+    std::shared_ptr<DatabaseKeeper> keeper_;
+    DatabaseKeeper::Lease lease_;
+    Statement statement_;  // finalized before the lease is given back
+    sqlite3_stmt* s_;
+    int columns_;
+    int rangeColumn_;
+    sqlite3_int64 after_ = std::numeric_limits<sqlite3_int64>::min();
 };
 
 class SqliteConnection final : public Connection {
@@ -90,15 +164,28 @@ public:
         if (!shape.statement)
             return nullptr;
         RowStore rows(shape.columns.size());
-        auto source = std::make_unique<StatementRows>(std::move(lease), std::move(shape.statement),
-                                                      shape.columns.size());
+        std::unique_ptr<RowSource> source;
+        std::optional<std::size_t> rangeColumn;
+        if (shape.ranged) {
+            shape.statement.reset();
+            source =
+                std::make_unique<RangedRows>(keeper_, std::move(lease), std::move(shape.ranged),
+                                             shape.columns.size(), shape.rangeColumn);
+            rangeColumn = shape.rangeColumn;
+        } else {
+            source = std::make_unique<StatementRows>(std::move(lease), std::move(shape.statement),
+                                                     shape.columns.size());
+        }
         std::unique_ptr<BackgroundRead> rest =
             readFirstRows(std::move(source), rows, [keeper = keeper_] { keeper->interrupt(); });
         std::unique_ptr<RowWriter> writer;
         if (shape.target)
             writer = std::make_unique<TableWriter>(keeper_, std::move(*shape.target));
-        return std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
-                                           std::move(writer), std::move(rest));
+        auto recordset = std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
+                                                     std::move(writer), std::move(rest));
+        if (rangeColumn)
+            recordset->setRangeColumn(*rangeColumn);
+        return recordset;
     }
 
 private:

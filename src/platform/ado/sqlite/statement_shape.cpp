@@ -1,6 +1,7 @@
 #include "statement_shape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 
@@ -248,6 +249,50 @@ Statement withRowid(sqlite3* db, std::string_view sql, const SimpleSelect& form,
     return s;
 }
 
+bool sameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The statement's rows from a rowid on, for a statement that reads a whole table as it is: its
+// own text up to the end of FROM, then the range. The column that holds the rowid is the hidden
+// one, or the key that is the rowid under another name. Null when the statement is anything
+// else (a view, a condition, an order of its own) or the engine takes the text otherwise.
+Statement rangedRead(sqlite3* db, const StatementShape& shape, const TableTarget& target,
+                     const TableInfo& info, std::size_t& rangeColumn) {
+    std::string rowid;
+    if (target.hiddenRowid) {
+        rangeColumn = *target.hiddenRowid;
+        rowid = target.rowidName;
+    } else if (info.ipkAlias && target.key.size() == 1 &&
+               std::any_of(info.columns.begin(), info.columns.end(), [&](const TableColumn& c) {
+                   return c.pk == 1 && c.name == target.origin[target.key[0]];
+               })) {
+        rangeColumn = target.key[0];
+        rowid = quoteIdentifier(target.origin[rangeColumn]);
+    } else {
+        return {};
+    }
+    const std::string text = sqlite3_sql(shape.statement.get());
+    const std::optional<SimpleSelect> form = matchSimpleSelect(text);
+    if (!form || !form->plain || !sameName(form->table, target.table))
+        return {};
+    const std::string column = form->qualifier + "." + rowid;
+    const std::string ranged =
+        text.substr(0, form->fromEndOffset) + " WHERE " + column + " > ?1 ORDER BY " + column;
+    Statement s;
+    try {
+        s = prepare(db, ranged);
+    } catch (const Exception&) {
+        return {};
+    }
+    if (!s || sqlite3_column_count(s.get()) != static_cast<int>(shape.columns.size()))
+        return {};
+    return s;
+}
+
 }  // namespace
 
 StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
@@ -308,6 +353,7 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
         target.hiddenRowid = static_cast<std::size_t>(count);
         target.key.push_back(static_cast<std::size_t>(count));
     }
+    shape.ranged = rangedRead(db, shape, target, info, shape.rangeColumn);
     if (sqlite3_db_readonly(db, "main") == 1)
         return shape;
     for (std::size_t c = 0; c < shape.columns.size(); ++c) {
