@@ -19,8 +19,10 @@
 // - The reader's row source holds a lease for its whole life: taken on the opening thread for
 //   the statement's analysis and first rows, moved with the source to the reading thread, and
 //   returned when the source is destroyed there (or on the opening thread if the read never
-//   started). A writer takes one for each transaction (begin to commit or rollback) and for a
-//   re-read outside one; so whatever needs the handle waits for the read's end.
+//   started). A source that reads a table in short ranges holds one for each range only, and
+//   gives it back in between. A writer takes one for each transaction (begin to commit or
+//   rollback) and for a re-read outside one; so whatever needs the handle waits for the read's
+//   end, or for the range under way.
 // - The hand-over (a mutex and a condition variable) orders all one holder did before all the
 //   next one does. That is the only synchronisation the handle needs, which is why SQLite
 //   opens it without its own mutex (SQLITE_OPEN_NOMUTEX).
@@ -31,9 +33,10 @@
 //   wanted() says someone waits, and take it again: it then comes after them.
 //
 // Waits
-// - The window's thread waits for the read's end (Recordset::readToEnd) before a store, a
-//   delete or a move past the rows held, so that the snapshot takes the read's rows first; the
-//   lease is then free. The dataset shows such waits as busy (BusyWait,
+// - The window's thread waits for the read's end (Recordset::readToEnd) before a move past the
+//   rows held, and before a store or a delete unless the read goes in ranges
+//   (Recordset::storesWaitForRead), so that the snapshot takes the read's rows first; the lease
+//   is then free. The dataset shows such waits as busy (BusyWait,
 //   platform/system/busy_wait.h), as it does a store waiting for a lock or a slow server.
 // - A connection reads one result at a time: opening another on it waits for the read under
 //   way, and for ever if that read was never started (its lease is out on this very thread).
