@@ -144,20 +144,18 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
     EXPECT_TRUE(failures.messages.empty()) << failures.messages.front();
 }
 
-// Stores and deletes of rows held, while the rest is still being read. The file reads a plain
-// table in short ranges and stores between two of them, at once; an engine that reads in one
-// statement waits for its end first. Either way what is stored is in the table once, and once
-// the read is over the records are the table's rows, none twice: a row added meanwhile is not
-// read again.
+// Stores and deletes of rows held, while the rest is still being read: they go through at once,
+// between two ranges of the file's read, or beside the server's cursor on a connection of its
+// own. What is stored is in the table once, and once the read is over the records are the
+// table's rows, none twice: a row added meanwhile is not read again.
 TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
     struct Case {
         const char* what;
         std::function<void(TADOQuery&)> act;
         std::size_t records;   // once the read is over
         std::string current;   // the current record's id after the store
-        std::ptrdiff_t begun;  // records shown among the first rows before the rest arrives
-        std::ptrdiff_t gone;   // of the first rows, records gone before the rest arrives, if
-                               // the store did not wait for it
+        std::ptrdiff_t shown;  // records among the first rows before the rest arrives, less
+                               // the ones they held
     };
     const Case cases[] = {
         {"a store of an edit",
@@ -167,7 +165,7 @@ TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
              q.fieldByName("ab").setText("changed");
              q.post();
          },
-         kRows, "4", 0, 0},
+         kRows, "4", 0},
         {"a store of a new record among the first rows",
          [](TADOQuery& q) {
              q.moveBy(3);
@@ -176,15 +174,14 @@ TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
              q.fieldByName("cf").setText("row");
              q.post();
          },
-         kRows + 1, std::to_string(kRows + 1), 1, 0},
+         kRows + 1, std::to_string(kRows + 1), 1},
         {"a delete",
          [](TADOQuery& q) {
              q.moveBy(3);
              q.deleteRecord();
          },
-         kRows - 1, "5", 0, 1},
+         kRows - 1, "5", -1},
     };
-    const bool inRanges = std::string_view(GetParam().name) == "File";
     table(kRows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,11 +192,11 @@ TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
         source.addLink(&log);
         ASSERT_TRUE(q->reading());
         c.act(*q);
-        EXPECT_EQ(q->reading(), inRanges);
+        EXPECT_TRUE(q->reading());  // nothing waited for the end
         EXPECT_EQ(q->fieldByName("id").displayText(), c.current);
         ASSERT_TRUE(ui.runUntil([&] { return !q->reading(); }));
         EXPECT_EQ(q->recordCount(), c.records);
-        expectArrivalsUpTo(log, kRows, c.begun - (inRanges ? c.gone : 0));
+        expectArrivalsUpTo(log, kRows, c.shown);
         EXPECT_EQ(recordsByKey(*q), engine().rows());
         source.removeLink(&log);
         q.reset();

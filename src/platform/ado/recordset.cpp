@@ -90,7 +90,7 @@ Recordset::Arrival Recordset::take(std::size_t first, BackgroundRead::Taken take
                   static_cast<std::uint32_t>(first));
     } else {
         for (std::size_t slot = first; slot < rows_.rowCount(); ++slot) {
-            const DbValueView rowid = rows_.get(slot, rangeColumn_);
+            const DbValueView rowid = rows_.get(slot, *rangeColumn_);
             if (rowid.kind == StorageClass::Integer && addedDuringRead_.erase(rowid.integer))
                 continue;
             order_.push_back(static_cast<std::uint32_t>(slot));
@@ -160,8 +160,8 @@ std::optional<std::size_t> Recordset::store(const RowChange& change) {
     try {
         const std::optional<std::size_t> stored = storeOnce(change);
         // A row added while the table is still read in ranges comes again in its range.
-        if (!edit && stored && rest_) {
-            const DbValueView rowid = value(*stored, rangeColumn_);
+        if (!edit && stored && rest_ && rangeColumn_) {
+            const DbValueView rowid = value(*stored, *rangeColumn_);
             if (rowid.kind == StorageClass::Integer)
                 addedDuringRead_.insert(rowid.integer);
         }

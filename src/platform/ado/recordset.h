@@ -116,7 +116,7 @@ private:
     std::map<std::uint32_t, std::uint64_t> freshAt_;
     // While the table is read in ranges: the column holding the rowid they go by, and the
     // rowids of the rows this program added meanwhile, which their range brings again.
-    std::size_t rangeColumn_ = 0;
+    std::optional<std::size_t> rangeColumn_;
     std::set<std::int64_t> addedDuringRead_;
     // Last, so that the reading thread is stopped before anything it could touch goes.
     std::unique_ptr<BackgroundRead> rest_;

@@ -103,8 +103,9 @@ void readAll(RowStore& rows, PGresult* r, const std::vector<ColumnType>& types) 
 // with the transaction's owner; a read-only one has nothing to commit.
 class ReadOnlyTransaction {
 public:
+    // Repeatable read: every statement of it sees the table as the first one did.
     explicit ReadOnlyTransaction(Session& session) : session_(session) {
-        session_.exec("BEGIN TRANSACTION READ ONLY");
+        session_.exec("BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
     }
     ~ReadOnlyTransaction() { session_.rollbackIfOpen(); }
     ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
@@ -114,16 +115,20 @@ private:
     Session& session_;
 };
 
-// A query's rows through a cursor in a read-only transaction of its own: a batch at a time, so
-// that an endless or huge result stops at the memory budget instead of filling libpq's memory
-// first. The cursor and the transaction end with the source, which holds the session's lease
-// until then.
+// A query's rows through a cursor, on a connection of its own, in a read-only transaction that
+// sees the table as it was when the cursor began: a batch at a time, so that an endless or huge
+// result stops at the memory budget instead of filling libpq's memory first. Stores go through
+// the other connection meanwhile, without waiting for the read; what they store comes after the
+// cursor's snapshot, so it is never read a second time. The cursor and the transaction end with
+// the source, which holds its connection's lease until then.
 class CursorRows final : public RowSource {
 public:
     CursorRows(SessionKeeper::Lease session, const std::string& sql, std::vector<ColumnType> types)
         : session_(std::move(session)), transaction_(*session_), types_(std::move(types)) {
         session_->exec("DECLARE tableform_rows NO SCROLL CURSOR FOR " + sql, Params{});
     }
+
+    bool isolated() const override { return true; }
 
     bool readBatch(RowStore& rows, std::size_t maxRows) override {
         Result r = fetch(maxRows);
@@ -161,8 +166,10 @@ std::function<void()> canceller(Session& session) {
 
 class PostgresConnection final : public Connection {
 public:
-    explicit PostgresConnection(std::unique_ptr<Session> session)
-        : keeper_(SessionKeeper::make(std::move(session))) {}
+    PostgresConnection(std::string conninfo, std::chrono::seconds answerTimeout)
+        : conninfo_(std::move(conninfo)),
+          answerTimeout_(answerTimeout),
+          keeper_(SessionKeeper::make(std::make_unique<Session>(conninfo_, answerTimeout_))) {}
 
     std::unique_ptr<Recordset> openRecordset(std::string_view statement) override {
         const std::string sql(statement);
@@ -173,11 +180,13 @@ public:
         RowStore rows(shape.columns.size());
         std::unique_ptr<BackgroundRead> rest;
         if (shape.query) {
-            // Made now: a lost connection may have been replaced since the last statement.
-            session.setInterrupt(canceller(*session));
-            auto source = std::make_unique<CursorRows>(std::move(session), sql, shape.columnTypes);
-            rest =
-                readFirstRows(std::move(source), rows, [keeper = keeper_] { keeper->interrupt(); });
+            // The cursor's own connection: stores on this one need not wait for the read.
+            auto reader = SessionKeeper::make(std::make_unique<Session>(conninfo_, answerTimeout_));
+            SessionKeeper::Lease readerSession = reader->take();
+            readerSession.setInterrupt(canceller(*readerSession));
+            auto source =
+                std::make_unique<CursorRows>(std::move(readerSession), sql, shape.columnTypes);
+            rest = readFirstRows(std::move(source), rows, [reader] { reader->interrupt(); });
         } else {
             // Not a plain query (a function call, say): no cursor can hold it, it is read whole.
             ReadOnlyTransaction transaction(*session);
@@ -194,6 +203,8 @@ public:
     }
 
 private:
+    std::string conninfo_;
+    std::chrono::seconds answerTimeout_;
     std::shared_ptr<SessionKeeper> keeper_;
 };
 
@@ -203,8 +214,7 @@ public:
         // An empty Data Source is libpq's own default: PGHOST, PGDATABASE, PGSERVICE and so on.
         std::string conninfo = settings.value("Data Source").value_or("");
         refusePassword(settings, conninfo);
-        return std::make_unique<PostgresConnection>(
-            std::make_unique<Session>(conninfo, answerTimeout(settings)));
+        return std::make_unique<PostgresConnection>(std::move(conninfo), answerTimeout(settings));
     }
 };
 
