@@ -20,7 +20,8 @@
 //   the statement's analysis and first rows, moved with the source to the reading thread, and
 //   returned when the source is destroyed there (or on the opening thread if the read never
 //   started). A source that reads a table in short ranges holds one for each range only, and
-//   gives it back in between. A writer takes one for each transaction (begin to commit or
+//   gives it back in between. A server's cursor reads on a connection of its own, with a
+//   keeper of its own: the connection's writer never waits for it. A writer takes one for each transaction (begin to commit or
 //   rollback) and for a re-read outside one; so whatever needs the handle waits for the read's
 //   end, or for the range under way.
 // - The hand-over (a mutex and a condition variable) orders all one holder did before all the
@@ -38,8 +39,10 @@
 //   (Recordset::storesWaitForRead), so that the snapshot takes the read's rows first; the lease
 //   is then free. The dataset shows such waits as busy (BusyWait,
 //   platform/system/busy_wait.h), as it does a store waiting for a lock or a slow server.
-// - A connection reads one result at a time: opening another on it waits for the read under
-//   way, and for ever if that read was never started (its lease is out on this very thread).
+// - A file connection whose read holds its lease from first row to last (any statement but a
+//   plain read of a whole table) reads one result at a time: opening another on it waits for
+//   the read under way, and for ever if that read was never started (its lease is out on this
+//   very thread).
 // - Closing never waits for a read's end: it interrupts the statement, again and again until
 //   the statement stops, and then joins the reading thread.
 // - The reading thread never waits for the window's thread: it posts.
