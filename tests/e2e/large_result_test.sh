@@ -88,8 +88,22 @@ start() {
 
 table 1000000
 
-# Ctrl+End while the rest is read: the last record of the table, where the typed text goes.
+# Another program writes to a row not read yet while the rest is read: it goes through within a
+# second. The file reads in ranges, so the row shows as that program left it (the store below
+# checks ab as read, and is refused if it is not what the file holds); the server's cursor
+# sees the table as it was when it began, so that program writes another column there.
 start "$program" "a million rows"
+if [[ $engine == file ]]; then
+  sqlite3 -cmd ".timeout 1000" 1234.mdb \
+    "UPDATE 資料表1 SET ab = 'elsewhere' WHERE id = 1000000" ||
+    fail "file: another program's write waited for the read"
+else
+  PGOPTIONS="-c client_min_messages=warning -c lock_timeout=1000 -c statement_timeout=1000" \
+    psql -XAtq -v ON_ERROR_STOP=1 -c "UPDATE \"資料表1\" SET cf = 'elsewhere' WHERE id = 1000000" ||
+    fail "server: another program's write waited for the read"
+fi
+
+# Ctrl+End while the rest is read: the last record of the table, where the typed text goes.
 xdotool key --delay 60 Tab Tab Tab Right ctrl+End
 xdotool type --delay 60 "at the end"
 xdotool key --delay 60 Up
@@ -98,8 +112,8 @@ await_value "SELECT ab FROM \"資料表1\" WHERE id = 1000000" "at the end" "Ctr
   fail "$engine, Ctrl+End during the read: the text went into more than the last record"
 closes_at_once "a million rows, after Ctrl+End"
 
-# A store while the rest is read: it waits for the read, reaches the table, and is not read
-# twice.
+# A store while the rest is read: it goes between two ranges (or beside the cursor), reaches the
+# table, and is not read twice.
 start "$program" "a million rows, again"
 xdotool key --delay 60 Tab Tab Tab Right
 xdotool type --delay 60 "during the read"
