@@ -106,6 +106,11 @@ public:
     bool readBatch(RowStore& rows, std::size_t maxRows) override {
         const Range range(*this);
         for (std::size_t n = 0; n < maxRows; ++n) {
+            // A store waiting for the handle goes in after a few hundred rows, not a batch.
+            if (n % kLookEvery == kLookEvery - 1 && keeper_->wanted()) {
+                endRange();
+                beginRange();
+            }
             if (!step(s_))
                 return false;
             readRow(s_, columns_, rows);
@@ -122,19 +127,23 @@ public:
     bool isolated() const override { return true; }
 
 private:
-    // One range: the lease, the statement from the last rowid read on; then the statement
-    // reset, which ends its read transaction, and the lease given back.
+    static constexpr std::size_t kLookEvery = 256;
+
+    // A range: the lease, and the statement from the last rowid read on; its end resets the
+    // statement, which ends its read transaction, and gives the lease back.
+    void beginRange() {
+        if (!lease_)
+            lease_ = keeper_->take();
+        check(sqlite3_bind_int64(s_, 1, after_), lease_.get());
+    }
+    void endRange() noexcept {
+        sqlite3_reset(s_);
+        lease_.giveBack();
+    }
     class Range {
     public:
-        explicit Range(RangedRows& rows) : rows_(rows) {
-            if (!rows_.lease_)
-                rows_.lease_ = rows_.keeper_->take();
-            check(sqlite3_bind_int64(rows_.s_, 1, rows_.after_), rows_.lease_.get());
-        }
-        ~Range() {
-            sqlite3_reset(rows_.s_);
-            rows_.lease_.giveBack();
-        }
+        explicit Range(RangedRows& rows) : rows_(rows) { rows_.beginRange(); }
+        ~Range() { rows_.endRange(); }
         Range(const Range&) = delete;
         Range& operator=(const Range&) = delete;
 
