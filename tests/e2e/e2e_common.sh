@@ -83,3 +83,33 @@ answer_box() {
   done
   fail "the box stayed ($2)"
 }
+
+# server_from_env: points libpq's environment at the throwaway server that pg/with_server.sh
+# started (an empty Data Source leaves the server to it), and makes q SQL run SQL there as
+# another program would, printing the first column.
+server_from_env() {
+  local pair
+  for pair in $TF_PG_CONNINFO; do
+    case ${pair%%=*} in
+      host) export PGHOST=${pair#*=} ;;
+      port) export PGPORT=${pair#*=} ;;
+      user) export PGUSER=${pair#*=} ;;
+      dbname) export PGDATABASE=${pair#*=} ;;
+    esac
+  done
+  q() { PGOPTIONS="-c client_min_messages=warning" psql -XAtq -v ON_ERROR_STOP=1 -c "$1"; }
+}
+
+# again_on_a_server SCRIPT ARG...: after the file's part, the same test once more on a table of
+# a throwaway server of its own (TF_E2E_ENGINE=server); skipped, saying so, where none starts.
+again_on_a_server() {
+  local script=$1 rc=0
+  shift
+  xsession_stop
+  TF_E2E_ENGINE=server bash "$here/../pg/with_server.sh" bash "$script" "$@" || rc=$?
+  if ((rc == 77)); then
+    echo "the server part was skipped: no PostgreSQL server can start here"
+  elif ((rc != 0)); then
+    exit "$rc"
+  fi
+}

@@ -18,15 +18,7 @@ if [[ $engine == file ]]; then
       UPDATE 資料表1 SET ab = upper(new.ab) WHERE id = new.id; END;"
   program=$exe
 else
-  for pair in $TF_PG_CONNINFO; do
-    case ${pair%%=*} in
-      host) export PGHOST=${pair#*=} ;;
-      port) export PGPORT=${pair#*=} ;;
-      user) export PGUSER=${pair#*=} ;;
-      dbname) export PGDATABASE=${pair#*=} ;;
-    esac
-  done
-  q() { PGOPTIONS="-c client_min_messages=warning" psql -XAtq -v ON_ERROR_STOP=1 -c "$1"; }
+  server_from_env
   q "DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;
     CREATE TABLE \"資料表1\" (id serial PRIMARY KEY, ab varchar(50), r double precision);
     INSERT INTO \"資料表1\" (ab, r) VALUES ('a1', 1), ('a2', 2), ('a3', 3);
@@ -85,12 +77,5 @@ close_form1 "$engine"
 echo "ok ($engine): stores in place show the stored values, and the next move goes on"
 
 if [[ $engine == file ]]; then
-  xsession_stop
-  rc=0
-  TF_E2E_ENGINE=server bash "$here/../pg/with_server.sh" bash "$here/$(basename "$0")" "$@" || rc=$?
-  if ((rc == 77)); then
-    echo "the server part was skipped: no PostgreSQL server can start here"
-  elif ((rc != 0)); then
-    exit "$rc"
-  fi
+  again_on_a_server "$here/$(basename "$0")" "$@"
 fi

@@ -31,15 +31,7 @@ if [[ $engine == file ]]; then
   limited=$budget_program
 else
   # libpq's environment names the server for the server program's empty Data Source.
-  for pair in $TF_PG_CONNINFO; do
-    case ${pair%%=*} in
-      host) export PGHOST=${pair#*=} ;;
-      port) export PGPORT=${pair#*=} ;;
-      user) export PGUSER=${pair#*=} ;;
-      dbname) export PGDATABASE=${pair#*=} ;;
-    esac
-  done
-  q() { PGOPTIONS="-c client_min_messages=warning" psql -XAtq -v ON_ERROR_STOP=1 -c "$1"; }
+  server_from_env
   fresh() { q "DROP SCHEMA IF EXISTS public CASCADE; CREATE SCHEMA public;"; }
   table() {
     fresh
@@ -145,13 +137,5 @@ closes_at_once "over the budget"
 echo "ok ($engine): first rows at once; Ctrl+End and a store during the read; an endless view closes at once; the budget's box and an edit after it"
 
 if [[ $engine == file ]]; then
-  # The same on a server table, with a throwaway server of its own.
-  xsession_stop
-  rc=0
-  TF_E2E_ENGINE=server bash "$here/../pg/with_server.sh" bash "$here/$(basename "$0")" "$@" || rc=$?
-  if ((rc == 77)); then
-    echo "the server part was skipped: no PostgreSQL server can start here"
-  elif ((rc != 0)); then
-    exit "$rc"
-  fi
+  again_on_a_server "$here/$(basename "$0")" "$@"
 fi

@@ -69,6 +69,21 @@ void expectArrivalsUpTo(const ArrivalLog& log, std::size_t total, std::ptrdiff_t
     EXPECT_EQ(next, total + before);
 }
 
+// A query on 資料表1 whose arrivals are logged from its opening on.
+struct LoggedQuery {
+    explicit LoggedQuery(const std::string& connection) : q(makeQuery(connection)) {
+        source.setDataSet(q.get());
+        source.addLink(&log);
+    }
+    ~LoggedQuery() { source.removeLink(&log); }
+    LoggedQuery(const LoggedQuery&) = delete;
+    LoggedQuery& operator=(const LoggedQuery&) = delete;
+
+    std::unique_ptr<TADOQuery> q;
+    ArrivalLog log;
+    TDataSource source{nullptr};
+};
+
 TEST_P(ReadInBackground, TheRestJoinsInOrderWhileTheFirstRowsAreWorkedWith) {
     table(kRows);
     auto q = makeQuery(engine().connection());
@@ -125,11 +140,9 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
     table(kRows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto q = makeQuery(engine().connection());
-        ArrivalLog log;
-        TDataSource source(nullptr);
-        source.setDataSet(q.get());
-        source.addLink(&log);
+        LoggedQuery logged(engine().connection());
+        TADOQuery* q = logged.q.get();
+        const ArrivalLog& log = logged.log;
         ASSERT_TRUE(q->reading());
         c.act(*q);
         EXPECT_FALSE(q->reading());
@@ -139,7 +152,6 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
         if (q->state() == TDataSetState::dsBrowse) {
             EXPECT_EQ(recordsByKey(*q), engine().rows());
         }
-        source.removeLink(&log);
     }
     EXPECT_TRUE(failures.messages.empty()) << failures.messages.front();
 }
@@ -185,11 +197,9 @@ TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
     table(kRows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto q = makeQuery(engine().connection());
-        ArrivalLog log;
-        TDataSource source(nullptr);
-        source.setDataSet(q.get());
-        source.addLink(&log);
+        LoggedQuery logged(engine().connection());
+        TADOQuery* q = logged.q.get();
+        const ArrivalLog& log = logged.log;
         ASSERT_TRUE(q->reading());
         c.act(*q);
         EXPECT_TRUE(q->reading());  // nothing waited for the end
@@ -198,8 +208,7 @@ TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
         EXPECT_EQ(q->recordCount(), c.records);
         expectArrivalsUpTo(log, kRows, c.shown);
         EXPECT_EQ(recordsByKey(*q), engine().rows());
-        source.removeLink(&log);
-        q.reset();
+        logged.q.reset();
         table(kRows);
     }
     EXPECT_TRUE(failures.messages.empty()) << failures.messages.front();
