@@ -14,8 +14,8 @@
 //   returning
 //   closed,    Follow         the view follows; open there when returning    unchanged, or
 //   returning                 or always shown, load                          closed
-//   closed,    Edited, Write, nothing                                        as it was
-//   returning  Close, Revert,
+//   closed,    Write, Close,  nothing                                        as it was
+//   returning  Revert,
 //              ValuesChanged,
 //              RowsLeaving
 //   unchanged  Open, Write    nothing                                        unchanged
@@ -42,8 +42,8 @@
 //   closed,    ViewClosed     nothing                                        as it was
 //   returning
 //
-// A write the field refuses passes its failure on and leaves the editor changed, with the text
-// the person typed.
+// Edited comes only from an open editor (asserted). A write the field refuses passes its
+// failure on and leaves the editor changed, with the text the person typed.
 
 #include <QPersistentModelIndex>
 #include <QString>
