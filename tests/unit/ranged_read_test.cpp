@@ -87,5 +87,23 @@ TEST(RangedRead, AnotherProgramWritesWhileTheRestIsToBeRead) {
     }
 }
 
+// Rowids at both ends of their range, and on both sides of zero, are each read once.
+TEST(RangedRead, TheSmallestAndTheLargestRowidAreRead) {
+    const test::TempDir dir(true);
+    test::execSql("1234.mdb",
+                  "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT);"
+                  "INSERT INTO 資料表1 VALUES (-9223372036854775808, 'first'), (-1, 'minus one'),"
+                  " (0, 'zero'), (9223372036854775807, 'last');");
+    auto connection = makeProvider("Microsoft.Jet.OLEDB.4.0")
+                          ->connect(ConnectionString::parse("Data Source=1234.mdb"));
+    std::unique_ptr<Recordset> rows = connection->openRecordset("select * from 資料表1");
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(rows->reading());
+    std::string seen;
+    for (std::size_t r = 0; r < rows->recordCount(); ++r)
+        seen += std::string(rows->value(r, 1).bytes) + ";";
+    EXPECT_EQ(seen, "first;minus one;zero;last;");
+}
+
 }  // namespace
 }  // namespace tf::ado

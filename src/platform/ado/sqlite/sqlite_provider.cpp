@@ -104,6 +104,8 @@ public:
     RangedRows& operator=(const RangedRows&) = delete;
 
     bool readBatch(RowStore& rows, std::size_t maxRows) override {
+        if (!next_)
+            return false;
         const Range range(*this);
         for (std::size_t n = 0; n < maxRows; ++n) {
             // A store waiting for the handle goes in after a few hundred rows, not a batch.
@@ -114,12 +116,20 @@ public:
             if (!step(s_))
                 return false;
             readRow(s_, columns_, rows);
-            after_ = sqlite3_column_int64(s_, rangeColumn_);
+            const sqlite3_int64 rowid = sqlite3_column_int64(s_, rangeColumn_);
+            // The largest rowid has no successor: nothing can come after it.
+            if (rowid == std::numeric_limits<sqlite3_int64>::max()) {
+                next_.reset();
+                return false;
+            }
+            next_ = rowid + 1;
         }
         return true;
     }
 
     bool rowsLeft() override {
+        if (!next_)
+            return false;
         const Range range(*this);
         return step(s_);
     }
@@ -134,7 +144,7 @@ private:
     void beginRange() {
         if (!lease_)
             lease_ = keeper_->take();
-        check(sqlite3_bind_int64(s_, 1, after_), lease_.get());
+        check(sqlite3_bind_int64(s_, 1, *next_), lease_.get());
     }
     void endRange() noexcept {
         sqlite3_reset(s_);
@@ -157,7 +167,8 @@ private:
     sqlite3_stmt* s_;
     int columns_;
     int rangeColumn_;
-    sqlite3_int64 after_ = std::numeric_limits<sqlite3_int64>::min();
+    // The smallest rowid the next range reads from; none once the largest one was read.
+    std::optional<sqlite3_int64> next_ = std::numeric_limits<sqlite3_int64>::min();
 };
 
 class SqliteConnection final : public Connection {
@@ -204,17 +215,12 @@ private:
 // How long a store waits for another program's write lock: the connection string's
 // "Busy Timeout" in milliseconds, as SQLite counts it.
 std::chrono::milliseconds busyTimeout(const ConnectionString& settings) {
-    const std::optional<std::string> text = settings.value("Busy Timeout");
-    if (!text)
-        return kDefaultBusyTimeout;
-    int ms = 0;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), ms);
     // 0 is the engine's own "fail at once"; a longer wait than ten minutes would only look
     // like a hang.
-    if (ec != std::errc() || end != text->data() + text->size() || ms < 0 || ms > 600'000)
-        throw EOleException("Busy Timeout must be a whole number of milliseconds from 0 to 600000",
-                            static_cast<std::int32_t>(0x80004005));
-    return std::chrono::milliseconds(ms);
+    const std::optional<int> ms = settings.wholeNumber(
+        "Busy Timeout", 0, 600'000,
+        "Busy Timeout must be a whole number of milliseconds from 0 to 600000");
+    return ms ? std::chrono::milliseconds(*ms) : kDefaultBusyTimeout;
 }
 
 class SqliteProvider final : public Provider {

@@ -281,7 +281,7 @@ Statement rangedRead(sqlite3* db, const StatementShape& shape, const TableTarget
         return {};
     const std::string column = form->qualifier + "." + rowid;
     const std::string ranged =
-        text.substr(0, form->fromEndOffset) + " WHERE " + column + " > ?1 ORDER BY " + column;
+        text.substr(0, form->fromEndOffset) + " WHERE " + column + " >= ?1 ORDER BY " + column;
     Statement s;
     try {
         s = prepare(db, ranged);
