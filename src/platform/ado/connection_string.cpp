@@ -1,6 +1,10 @@
 #include "connection_string.h"
 
+#include <charconv>
+#include <cstdint>
+
 #include "platform/system/ascii.h"
+#include "platform/system/exception.h"
 
 namespace tf::ado {
 ConnectionString ConnectionString::parse(std::string_view text) {
@@ -54,6 +58,18 @@ std::optional<std::string> ConnectionString::value(std::string_view key) const {
         if (equalsIgnoringAsciiCase(k, key))
             found = v;
     return found;
+}
+
+std::optional<int> ConnectionString::wholeNumber(std::string_view key, int min, int max,
+                                                 const std::string& refusal) const {
+    const std::optional<std::string> text = value(key);
+    if (!text)
+        return std::nullopt;
+    int number = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), number);
+    if (ec != std::errc() || end != text->data() + text->size() || number < min || number > max)
+        throw EOleException(refusal, static_cast<std::int32_t>(0x80004005));
+    return number;
 }
 
 }  // namespace tf::ado

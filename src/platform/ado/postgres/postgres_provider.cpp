@@ -52,15 +52,11 @@ void refusePassword(const ConnectionString& settings, const std::string& conninf
 // How long the server may stay silent: the connection string's "Command Timeout" in whole
 // seconds, as the runtime's own property counts it.
 std::chrono::seconds answerTimeout(const ConnectionString& settings) {
-    const std::optional<std::string> text = settings.value("Command Timeout");
-    if (!text)
-        return kDefaultAnswerTimeout;
-    int seconds = 0;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), seconds);
     // No "0 for no limit": a server that stops answering must not hold the window for ever.
-    if (ec != std::errc() || end != text->data() + text->size() || seconds < 1 || seconds > 3600)
-        refuse("Command Timeout must be a whole number of seconds from 1 to 3600");
-    return std::chrono::seconds(seconds);
+    const std::optional<int> seconds =
+        settings.wholeNumber("Command Timeout", 1, 3600,
+                             "Command Timeout must be a whole number of seconds from 1 to 3600");
+    return seconds ? std::chrono::seconds(*seconds) : kDefaultAnswerTimeout;
 }
 
 // Adds every row of a result to packed storage: the hot loop of opening a large table.
