@@ -89,6 +89,7 @@ Recordset::Arrival Recordset::take(std::size_t first, BackgroundRead::Taken take
         std::iota(order_.begin() + static_cast<std::ptrdiff_t>(known), order_.end(),
                   static_cast<std::uint32_t>(first));
     } else {
+        assert(rangeColumn_);  // rows are only noted as added while a read goes in ranges
         for (std::size_t slot = first; slot < rows_.rowCount(); ++slot) {
             const DbValueView rowid = rows_.get(slot, *rangeColumn_);
             if (rowid.kind == StorageClass::Integer && addedDuringRead_.erase(rowid.integer))
