@@ -108,8 +108,11 @@ void TCustomADODataSet::joined(const ado::Recordset::Arrival& arrival) {
             why = "reading the result failed";
         }
     } else if (!recordset_->complete()) {
-        why = "the whole result would take more than the " + memoryText(ado::snapshotBudget()) +
-              " of memory set aside for it";
+        const ado::SnapshotBudget budget = recordset_->budget();
+        why = "the whole result would take more than the " + memoryText(budget.bytes) +
+              (budget.folder.empty()
+                   ? " of memory set aside for it"
+                   : " of disk space set aside for it in " + budget.folder.string());
     } else {
         return;
     }

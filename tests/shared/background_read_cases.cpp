@@ -13,6 +13,7 @@
 #include "data/ado_query.h"
 #include "platform/ado/row_source.h"
 #include "platform/ado/snapshot_budget.h"
+#include "platform/ado/spill_file.h"
 #include "platform/db/datasource.h"
 #include "support/hang_guard.h"
 #include "support/query_fixture.h"
@@ -264,10 +265,15 @@ TEST_P(ReadInBackground, AResultOverTheMemoryBudgetStopsThereAndStaysUsable) {
         EXPECT_FALSE(q->recordset()->complete());
         EXPECT_GT(held, ado::kFirstRows);
         EXPECT_LT(held, 200000u);
+        // The rows after the first go to a spill file, in the first folder that takes one.
+        const std::shared_ptr<ado::SpillFile> spill = ado::SpillFile::create();
+        ASSERT_TRUE(spill);
         EXPECT_EQ(failures.messages,
-                  std::vector<std::string>{"Only the first " + std::to_string(held) +
-                                           " rows are shown: the whole result would take more "
-                                           "than the 4 MB of memory set aside for it"});
+                  std::vector<std::string>{
+                      "Only the first " + std::to_string(held) +
+                      " rows are shown: the whole result would take more than the 4 MB of disk "
+                      "space set aside for it in " +
+                      spill->folder().string()});
         q->last();
         EXPECT_EQ(q->fieldByName("id").displayText(), std::to_string(held));
         EXPECT_EQ(q->canModify(), !endless);

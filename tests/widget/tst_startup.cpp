@@ -426,6 +426,9 @@ private slots:
                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                       "WHERE x < 200000) INSERT INTO 資料表1 SELECT x, 'r' || x FROM c;");
         ado::setSnapshotBudget(4 << 20);
+        // The rows after the first are spilled to a file in the folder TMPDIR names.
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QByteArray::fromStdString(dir.path().string()));
         std::size_t first = 0;
         std::size_t shown = 0;
         int gridRows = 0;
@@ -442,6 +445,10 @@ private slots:
             Form1->ADOQuery1->post();
         });
         ado::setSnapshotBudget(0);
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
         QCOMPARE(rc, 0);
         QCOMPARE(first, ado::kFirstRows);
         QVERIFY(shown > first && shown < 200000);
@@ -449,8 +456,9 @@ private slots:
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(boxes[0].text),
                  QString("Only the first %1 rows are shown: the whole result would take more "
-                         "than the 4 MB of memory set aside for it.")
-                     .arg(shown));
+                         "than the 4 MB of disk space set aside for it in %2.")
+                     .arg(shown)
+                     .arg(QString::fromStdString(dir.path().string())));
         QCOMPARE(QString::fromStdString(test::queryText(
                      "1234.mdb", "SELECT ab FROM 資料表1 WHERE id = " + std::to_string(shown))),
                  QString("last shown"));

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "snapshot_budget.h"
+#include "spill_file.h"
 
 namespace tf::ado {
 namespace {
@@ -26,12 +27,12 @@ constexpr std::size_t kBatchRegion = 2 * 1024 * 1024;
 // interrupt that came between two statements is lost).
 constexpr auto kInterruptAgain = std::chrono::milliseconds(20);
 // Regions for the reader's batches, mapped and faulted in by a thread of its own a few ahead:
-// the system's zeroing of fresh memory, a good part of holding a large result, then runs beside
-// the reading instead of in its way. The reader never waits for it; without one ready it maps
-// its own.
+// the system's zeroing of fresh memory (or of fresh pages of the spill file), a good part of
+// holding a large result, then runs beside the reading instead of in its way. The reader never
+// waits for it; without one ready it maps its own.
 class Prefaulter {
 public:
-    Prefaulter() : thread_([this] { run(); }) {}
+    explicit Prefaulter(SpillFile* spill) : spill_(spill), thread_([this] { run(); }) {}
     ~Prefaulter() {
         {
             const std::lock_guard lock(mutex_);
@@ -39,8 +40,11 @@ public:
         }
         wanted_.notify_all();
         thread_.join();
-        for (const RowStore::Mapping& m : ready_)
+        for (const RowStore::Mapping& m : ready_) {
             ::munmap(m.base, m.size);
+            if (m.fileOffset)
+                spill_->release(*m.fileOffset, m.size);
+        }
     }
     Prefaulter(const Prefaulter&) = delete;
     Prefaulter& operator=(const Prefaulter&) = delete;
@@ -73,8 +77,13 @@ private:
             lock.unlock();
             RowStore::Mapping m;
             try {
-                m = RowStore::mapRegion(kBatchRegion);
-            } catch (const std::bad_alloc&) {
+                if (spill_) {
+                    const SpillFile::Extent e = spill_->map(kBatchRegion);
+                    m = {e.base, e.size, e.offset};
+                } else {
+                    m = RowStore::mapRegion(kBatchRegion);
+                }
+            } catch (...) {
                 return;  // the reader maps its own, and fails there if it must
             }
             for (std::size_t at = 0; at < m.size; at += kPage)
@@ -85,6 +94,7 @@ private:
     }
 
     static constexpr std::size_t kPage = 4096;
+    SpillFile* spill_;
     std::mutex mutex_;
     std::condition_variable wanted_;
     std::deque<RowStore::Mapping> ready_;
@@ -167,26 +177,37 @@ void BackgroundRead::run() noexcept {
         const std::lock_guard lock(mutex_);
         assert(state_ == State::Reading || state_ == State::Stopping);
     }
-    const std::size_t budget = snapshotBudget();
+    // The rows read here are most of a large result: they go to a file the system may write
+    // out, so that neither memory nor the process's memory limit bounds them.
+    std::shared_ptr<SpillFile> spill;
+    try {
+        spill = SpillFile::create();
+    } catch (const std::exception&) {
+        // None: the rows stay in memory, within the memory budget.
+    }
+    const SnapshotBudget budget = snapshotBudget(spill.get());
     std::size_t held = heldBytes_;
     bool more = true;
     End end;
     std::optional<Prefaulter> prefaulter;
     try {
-        prefaulter.emplace();
+        prefaulter.emplace(spill.get());
     } catch (const std::system_error&) {
         // No thread for it: the reader faults its memory in itself.
     }
     while (more) {
         RowStore batch(columns_, kBatchRegion);
+        if (spill)
+            batch.spillTo(spill);
         if (prefaulter)
             batch.setRegionSupplier([&](std::size_t size) { return prefaulter->take(size); });
         const auto begun = std::chrono::steady_clock::now();
         try {
             while (more && batch.rowCount() < kBatchRows) {
                 more = source_->readBatch(batch, kStepRows);
-                if (more && held + batch.bytesHeld() > budget) {
-                    end.cut = source_->rowsLeft();
+                if (more && held + batch.bytesHeld() > budget.bytes) {
+                    if (source_->rowsLeft())
+                        end.cut = budget;
                     more = false;
                 }
                 if (std::chrono::steady_clock::now() - begun >= kBatchTime)

@@ -29,17 +29,20 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "row_source.h"
 #include "rowstore.h"
+#include "snapshot_budget.h"
 
 namespace tf::ado {
 
 class BackgroundRead {
 public:
     // `source` has rows left; `heldBytes` is what the snapshot holds already, counted against
-    // the memory budget. `interrupt` stops the source's statement without waiting for it; it
+    // the budget. The rows read here go to a spill file where one can be made (spill_file.h),
+    // and to memory otherwise. `interrupt` stops the source's statement without waiting for it; it
     // may be called when none is running.
     BackgroundRead(std::unique_ptr<RowSource> source, std::size_t columns, std::size_t heldBytes,
                    std::function<void()> interrupt);
@@ -55,9 +58,10 @@ public:
     bool isolated() const { return isolated_; }
 
     struct Taken {
-        std::size_t rows = 0;        // appended to the snapshot by this take
-        bool ended = false;          // the read is over and everything is taken
-        bool cut = false;            // it ended at the memory budget with rows left
+        std::size_t rows = 0;  // appended to the snapshot by this take
+        bool ended = false;    // the read is over and everything is taken
+        // It ended at this budget with rows left.
+        std::optional<SnapshotBudget> cut;
         std::exception_ptr failure;  // it ended with this failure of the engine
     };
     // On the owner's thread: appends every batch that is ready to `rows`.
@@ -68,7 +72,7 @@ public:
 private:
     enum class State { Made, Reading, Told, Ending, Stopping, Ended };
     struct End {
-        bool cut = false;
+        std::optional<SnapshotBudget> cut;
         std::exception_ptr failure;
     };
 

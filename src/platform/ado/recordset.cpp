@@ -99,8 +99,10 @@ Recordset::Arrival Recordset::take(std::size_t first, BackgroundRead::Taken take
     }
     Arrival arrival{order_.size() - known, taken.ended, taken.failure};
     if (taken.ended) {
-        if (taken.cut)
+        if (taken.cut) {
             rows_.setIncomplete();
+            cutAt_ = *taken.cut;
+        }
         order_.shrink_to_fit();
         rest_.reset();
         addedDuringRead_.clear();

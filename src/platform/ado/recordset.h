@@ -19,6 +19,7 @@
 #include "background_read.h"
 #include "row_writer.h"
 #include "rowstore.h"
+#include "snapshot_budget.h"
 #include "types.h"
 
 namespace tf::ado {
@@ -45,6 +46,8 @@ public:
     // False when only the first rows of the result are held: reading stopped at the memory
     // budget (snapshot_budget.h).
     bool complete() const { return rows_.complete(); }
+    // The budget that reading stopped at, when not complete().
+    SnapshotBudget budget() const { return cutAt_ ? *cutAt_ : snapshotBudget(); }
     DbValueView value(std::size_t record, std::size_t column) const;
 
     bool supports(CursorOption option) const;
@@ -118,6 +121,7 @@ private:
     // rowids of the rows this program added meanwhile, which their range brings again.
     std::optional<std::size_t> rangeColumn_;
     std::set<std::int64_t> addedDuringRead_;
+    std::optional<SnapshotBudget> cutAt_;  // set when the read stopped at it
     // Last, so that the reading thread is stopped before anything it could touch goes.
     std::unique_ptr<BackgroundRead> rest_;
 };

@@ -9,7 +9,7 @@ std::unique_ptr<BackgroundRead> readFirstRows(std::unique_ptr<RowSource> source,
                                               std::function<void()> interrupt) {
     if (!source->readBatch(rows, kFirstRows))
         return nullptr;
-    if (rows.bytesHeld() > snapshotBudget()) {
+    if (rows.bytesHeld() > snapshotBudget().bytes) {
         if (source->rowsLeft())
             rows.setIncomplete();
         return nullptr;

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/system/exception.h"
+#include "spill_file.h"
 
 namespace tf::ado {
 namespace {
@@ -52,13 +53,18 @@ void RowStore::addRegion(std::size_t atLeast) {
     std::size_t size =
         regions_.empty() ? firstRegion_ : std::min(regions_.back().size * 2, kHugeRegion);
     size = std::max(size, atLeast);
-    if (size >= kHugeRegion)
-        size = (size + kHugeRegion - 1) / kHugeRegion * kHugeRegion;
+    const std::size_t unit = size >= kHugeRegion ? kHugeRegion : SpillFile::pageSize();
+    size = (size + unit - 1) / unit * unit;
     Mapping m = supplier_ ? supplier_(size) : Mapping{};
+    if (!m.base && spill_) {
+        const SpillFile::Extent e = spill_->map(size);
+        m = {e.base, e.size, e.offset};
+    }
     if (!m.base)
         m = mapRegion(size);
     assert(m.size == size);
-    regions_.push_back({std::unique_ptr<char, Unmap>(m.base, Unmap{m.size}), m.size});
+    assert(!m.fileOffset || spill_);
+    regions_.push_back({std::unique_ptr<char, Unmap>(m.base, Unmap{m.size}), m.size, m.fileOffset});
     held_ += m.size;
     used_ = 0;
 }
@@ -189,8 +195,15 @@ std::string_view RowStore::loadBytes(std::uint64_t ref) {
     return {reinterpret_cast<const char*>(at), len};
 }
 
+void RowStore::spillTo(std::shared_ptr<SpillFile> file) {
+    assert(!spill_ || spill_ == file);
+    spill_ = std::move(file);
+}
+
 void RowStore::append(RowStore&& more) {
     assert(more.columns_ == columns_);
+    if (more.spill_)
+        spillTo(more.spill_);
     assert(rows_ % kRowsPerBlock == 0);
     if (more.rows_ == 0)
         return;
@@ -220,15 +233,21 @@ void RowStore::trimUnused() {
     Region& newest = regions_.back();
     if (used_ == 0) {
         held_ -= newest.size;
+        const std::optional<std::size_t> offset = newest.fileOffset;
+        const std::size_t size = newest.size;
         regions_.pop_back();
+        if (offset)
+            spill_->release(*offset, size);
         used_ = regions_.empty() ? 0 : regions_.back().size;  // no room left there
         return;
     }
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t page = SpillFile::pageSize();
     const std::size_t kept = (used_ + page - 1) / page * page;
     if (kept >= newest.size)
         return;
     ::munmap(newest.base.get() + kept, newest.size - kept);
+    if (newest.fileOffset)
+        spill_->release(*newest.fileOffset + kept, newest.size - kept);
     held_ -= newest.size - kept;
     newest.size = kept;
     newest.base.get_deleter().size = kept;

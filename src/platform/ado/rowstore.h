@@ -2,17 +2,21 @@
 // The snapshot's memory: every cell packed into 8 bytes plus a 1-byte storage class, texts and
 // blobs beside them after their length (7 bits a byte, so a short text's length takes one).
 // Everything lives in a few large regions, so that growing never copies what is held and a million
-// rows cost a handful of allocations.
+// rows cost a handful of allocations. Regions are the process's own memory, or pieces of a
+// spill file (spill_file.h) once the store has one.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/system/dbvalue.h"
 
 namespace tf::ado {
+
+class SpillFile;
 
 class RowStore {
 public:
@@ -66,10 +70,12 @@ public:
     // is complete keeps only what it holds.
     void trimUnused();
 
-    // Memory mapped for a store, given back with munmap(base, size).
+    // Memory mapped for a store, given back with munmap(base, size); a piece of the store's
+    // spill file where `fileOffset` says where in it.
     struct Mapping {
         char* base = nullptr;
         std::size_t size = 0;
+        std::optional<std::size_t> fileOffset;
     };
     // Maps `size` bytes the way a store's regions are mapped (huge pages from 2 MiB on).
     static Mapping mapRegion(std::size_t size);
@@ -78,6 +84,9 @@ public:
     // in, say). It hands back an empty one when it has none.
     using RegionSupplier = std::function<Mapping(std::size_t size)>;
     void setRegionSupplier(RegionSupplier supplier) { supplier_ = std::move(supplier); }
+    // New regions come from `file` from now on. Stores whose rows are joined share one file.
+    void spillTo(std::shared_ptr<SpillFile> file);
+    const SpillFile* spill() const { return spill_.get(); }
 
 private:
     static constexpr std::size_t kRowsPerBlock = 1024;
@@ -89,6 +98,7 @@ private:
     struct Region {
         std::unique_ptr<char, Unmap> base;
         std::size_t size = 0;
+        std::optional<std::size_t> fileOffset;
     };
     struct Block {
         std::uint64_t* payload;
@@ -110,6 +120,8 @@ private:
     std::size_t columns_;
     std::size_t firstRegion_;
     std::size_t rows_ = 0;
+    // Before the regions, so that it outlives every mapping of it.
+    std::shared_ptr<SpillFile> spill_;
     std::vector<Block> blocks_;
     std::vector<Region> regions_;
     std::size_t used_ = 0;  // bytes used in the newest region

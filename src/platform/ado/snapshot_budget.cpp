@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/system/memory_limit.h"
+#include "spill_file.h"
 
 namespace tf::ado {
 namespace {
@@ -27,9 +28,15 @@ std::size_t machineBudget() {
 }
 }  // namespace
 
-std::size_t snapshotBudget() {
-    const std::size_t set = chosen.load(std::memory_order_relaxed);
-    return set ? set : machineBudget();
+SnapshotBudget snapshotBudget(const SpillFile* spill) {
+    SnapshotBudget budget;
+    if (spill)
+        budget.folder = spill->folder();
+    if (const std::size_t set = chosen.load(std::memory_order_relaxed))
+        budget.bytes = set;
+    else
+        budget.bytes = spill ? spill->room() : machineBudget();
+    return budget;
 }
 
 void setSnapshotBudget(std::size_t bytes) {
