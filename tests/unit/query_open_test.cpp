@@ -1,5 +1,8 @@
 // Opening the query on real files: the fields it makes, and every way the opening can fail.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "platform/system/exception.h"
 #include "support/base_table_check.h"
 #include "support/failure_recorder.h"
+#include "support/hang_guard.h"
 #include "support/query_fixture.h"
 #include "support/temp_dir.h"
 
@@ -293,6 +297,17 @@ TEST_F(QueryOpen, GeneratedColumnsAreReadOnlyFields) {
     EXPECT_EQ(q->fieldByName("kept").displayText(), "y!");  // read back as stored
 }
 
+// A Unix socket bound at `path`; the name stays when the socket is closed.
+void bindSocket(const std::string& path) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    EXPECT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(s);
+}
+
 // Each bad file or statement: one failure handed on, the query closed without fields, the
 // file's bytes as they were, and no file made where there was none.
 struct BadInput {
@@ -309,6 +324,20 @@ const BadInput kBadInputs[] = {
      "select * from 資料表1", "\"1234.mdb\" is not an SQLite 3 database file"},
     {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
      "select * from 資料表1", "\"1234.mdb\" is a folder, not a database file"},
+    // Nothing that is no regular file is opened at all: a pipe would wait for a writer for ever.
+    {"a named pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); },
+     "select * from 資料表1", "\"1234.mdb\" is a named pipe (FIFO), not a database file"},
+    {"a socket", bindSocket, "select * from 資料表1",
+     "\"1234.mdb\" is a socket, not a database file"},
+    {"a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/null", p); },
+     "select * from 資料表1", "\"1234.mdb\" is a character device, not a database file"},
+    // The engine would read a journal left beside the file to roll it back.
+    {"a named pipe as its journal",
+     [](const std::string& p) {
+         demo::createDemoDatabase(p);
+         ::mkfifo((p + "-journal").c_str(), 0644);
+     },
+     "select * from 資料表1", "\"1234.mdb-journal\" is a named pipe (FIFO), not a journal file"},
     {"empty file", [](const std::string& p) { test::writeBytes(p, ""); }, "select * from 資料表1",
      "no such table: 資料表1"},
     {"truncated database",
@@ -355,7 +384,11 @@ TEST_P(QueryOpenFailure, IsHandedOnOnceAndLeavesTheFileAlone) {
     std::vector<std::string> sql;
     if (*GetParam().sql)
         sql.push_back(codepage::ansiFromUtf8(GetParam().sql));
-    auto q = makeQuery(kConnection, sql);
+    std::unique_ptr<TADOQuery> q;
+    {
+        const test::HangGuard guard(std::string("opening ") + GetParam().label);
+        q = makeQuery(kConnection, sql);
+    }
 
     ASSERT_EQ(escapes.messages.size(), 1u);
     EXPECT_EQ(escapes.messages[0], GetParam().message);

@@ -1,8 +1,6 @@
 #include "handle.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
+#include "database_file.h"
 
 #include <cstring>
 
@@ -11,11 +9,12 @@
 #include "platform/system/exception.h"
 
 namespace tf::ado::sqlite {
-namespace {
-// A provider-specific failure code in the runtime's numbering, with SQLite's primary code.
+
 std::int32_t failureCode(int rc) {
     return static_cast<std::int32_t>(0x80040E00u | static_cast<unsigned>(rc & 0xFF));
 }
+
+namespace {
 
 // A file can come from anyone, and its schema (views, triggers, defaults, checks, generated
 // columns) runs on this machine whenever the program reads or stores. What it may do is
@@ -63,48 +62,24 @@ int check(int rc, sqlite3* db, std::string_view file) {
     throw EOleException(std::move(text), failureCode(rc));
 }
 
-// The engine reads any file as a database and only later says "file is not a database", or,
-// for a folder, that it cannot open it: neither tells a person what is wrong. The first bytes
-// and the kind of file do.
-void requireDatabaseFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return;  // missing: the engine's own refusal names the reason
-    const std::string name = "\"" + path + "\"";
-    if (S_ISDIR(st.st_mode))
-        throw EOleException(name + " is a folder, not a database file",
-                            failureCode(SQLITE_CANTOPEN));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;  // unreadable: the engine's refusal names the reason (permission denied)
-    char header[32] = {};
-    in.read(header, sizeof header);
-    const std::string_view first(header, static_cast<std::size_t>(in.gcount()));
-    // An empty file is an empty database to the engine, and so it is here.
-    if (first.empty() || first.starts_with(std::string_view("SQLite format 3\0", 16)))
-        return;
-    if (first.size() >= 19 && first.substr(4, 15) == "Standard Jet DB")
-        throw EOleException(name +
-                                " is in an older desktop-database format, which this program "
-                                "does not read; convert it to an SQLite 3 database first",
-                            failureCode(SQLITE_NOTADB));
-    throw EOleException(name + " is not an SQLite 3 database file", failureCode(SQLITE_NOTADB));
-}
-
 Database openExisting(const std::string& path, std::chrono::milliseconds busyTimeout) {
-    requireDatabaseFile(path);
+    std::optional<CheckedFile> checked = requireDatabaseFile(path);
     sqlite3* raw = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
     // No SQLITE_OPEN_URI: the name is a plain file name, whatever it looks like.
     // SQLITE_OPEN_NOMUTEX: the handle's lease orders its users (handle_lease.h).
-    // A file marked read-only is opened read-only even for a user who could write it anyway.
-    struct stat st {};
-    bool readOnly =
-        ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    const bool readOnly = checked && checked->readOnly();
     int mode = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     int rc = sqlite3_open_v2(path.c_str(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(raw);
     check(rc, db.get(), path);
+    // The engine opens the path by name once more; it reads nothing before the first statement,
+    // so a file put in the checked one's place meanwhile is refused before a byte of it is read.
+    if (checked)
+        requireSameFile(path, *checked);
+    // Closing any descriptor of a file drops every POSIX lock this process holds on it: the
+    // checked one goes before the engine takes its first.
+    checked.reset();
     sqlite3_extended_result_codes(db.get(), 0);
     sqlite3_busy_timeout(db.get(), static_cast<int>(busyTimeout.count()));
     distrustSchema(db.get());

@@ -2,6 +2,7 @@
 // Owned SQLite handles, and the one place where SQLite result codes become exceptions.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 // otherwise. A failure to open `file` (in the user's code page) names it and the system's
 // reason.
 int check(int rc, sqlite3* db, std::string_view file = {});
+
+// A failure code in the runtime's numbering for SQLite's result code `rc`.
+std::int32_t failureCode(int rc);
 
 // How long a store waits for another program's write lock before it gives up, unless the
 // connection string says otherwise.
