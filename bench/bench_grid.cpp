@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
+#include "grid_window.h"
 #include "platform/forms/event_loop_poster.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_view.h"
@@ -31,38 +32,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The window on a 資料表1 of `rows` rows, in a folder of its own, made once per size.
-struct Table {
-    explicit Table(int rows) {
-        dir = fs::temp_directory_path() / ("tableform-bench-grid-" + std::to_string(rows));
-        fs::create_directories(dir);
-        const std::string file = (dir / "1234.mdb").string();
-        if (!fs::exists(file)) {
-            sqlite3* db = nullptr;
-            sqlite3_open(file.c_str(), &db);
-            const std::string sql =
-                "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY AUTOINCREMENT, ab TEXT(50),"
-                " cf TEXT(50), amount DOUBLE, created DATETIME);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                std::to_string(rows) +
-                ") INSERT INTO 資料表1 (ab, cf, amount, created) SELECT 'ab ' || i, 'cf ' || i,"
-                " i * 0.5, '2024-01-01 10:00:00' FROM n;";
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-        }
-        const fs::path previous = fs::current_path();
-        fs::current_path(dir);
-        form = std::make_unique<tf::TForm1>(nullptr);
-        form->readDefinition();
-        fs::current_path(previous);
-        form->window()->show();
-        if (!QTest::qWaitForWindowExposed(form->window()))
-            std::fprintf(stderr, "the window did not show\n");
-        view()->setFocus();
-    }
-    tf::GridView* view() const { return form->DBGrid1->view(); }
-
-    fs::path dir;
-    std::unique_ptr<tf::TForm1> form;
+struct Table : bench::GridWindow {
+    explicit Table(int rows)
+        : GridWindow("tableform-bench-grid-" + std::to_string(rows),
+                     "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY AUTOINCREMENT, ab TEXT(50),"
+                     " cf TEXT(50), amount DOUBLE, created DATETIME);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(rows) +
+                         ") INSERT INTO 資料表1 (ab, cf, amount, created) SELECT 'ab ' || i, "
+                         "'cf ' || i, i * 0.5, '2024-01-01 10:00:00' FROM n;") {}
 };
 
 // The windows go before the application object does.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "datasource.h"
+#include "platform/system/codepage.h"
 #include "platform/system/exception.h"
 #include "platform/system/locale_text.h"
 
@@ -71,6 +73,13 @@ bool TDataSet::canModify() const {
 }
 
 Variant TDataSet::valueAt(std::size_t record, const TField& field) const {
+    bool cut = false;
+    return valueAt(record, field, std::numeric_limits<std::size_t>::max(), cut);
+}
+
+Variant TDataSet::valueAt(std::size_t record, const TField& field, std::size_t maxBytes,
+                          bool& cut) const {
+    cut = false;
     if (!active() || record >= recordCount())
         return Variant::null();
     std::size_t stored = record;
@@ -84,7 +93,15 @@ Variant TDataSet::valueAt(std::size_t record, const TField& field) const {
         --stored;
     }
     assert(stored < internalRecordCount());
-    return field.fromStorage(internalValue(stored, field.fieldNo()));
+    DbValueView value = internalValue(stored, field.fieldNo());
+    if ((value.kind == StorageClass::Text || value.kind == StorageClass::Blob) &&
+        value.bytes.size() > maxBytes) {
+        value.bytes = value.bytes.substr(0, value.kind == StorageClass::Text
+                                                ? codepage::wholeUtf8Prefix(value.bytes, maxBytes)
+                                                : maxBytes);
+        cut = true;
+    }
+    return field.fromStorage(value);
 }
 
 void TDataSet::storeFieldValue(TField& field, Variant value) {

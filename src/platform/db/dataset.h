@@ -93,6 +93,10 @@ public:
 
     // A field's value in a shown record (the current one for TField::value).
     Variant valueAt(std::size_t record, const TField& field) const;
+    // The same with a stored text or byte array cut to its first `maxBytes` (at a whole
+    // character) before the field reads it; `cut` tells whether anything was left off. Showing
+    // the beginning of a long value then costs what showing a short one does.
+    Variant valueAt(std::size_t record, const TField& field, std::size_t maxBytes, bool& cut) const;
     Variant fieldValue(const TField& field) const { return valueAt(recNo_, field); }
     // The store rule: state, read-only mark, then the value joins the pending record.
     void storeFieldValue(TField& field, Variant value);

@@ -1,6 +1,7 @@
 #include "field.h"
 
 #include "dataset.h"
+#include "platform/system/codepage.h"
 #include "platform/system/exception.h"
 #include "platform/system/number_format.h"
 #include "platform/system/variant_conversion.h"
@@ -50,6 +51,22 @@ std::string TField::displayText() const {
 std::string TField::displayTextAt(std::size_t record) const {
     Variant v = dataSet_ ? dataSet_->valueAt(record, *this) : Variant::null();
     return v.isEmptyOrNull() ? std::string() : textOf(v);
+}
+
+TField::ShownText TField::shownTextAt(std::size_t record, std::size_t maxBytes) const {
+    bool cut = false;
+    const Variant v = dataSet_ ? dataSet_->valueAt(record, *this, maxBytes, cut) : Variant::null();
+    if (v.isEmptyOrNull())
+        return {};
+    // A value cut before it was read is no number, date or GUID of any length a field shows:
+    // every class keeps it as the text or bytes it is. Bytes show as one word, whole.
+    ShownText shown{textOf(v), cut && !v.get<Bytes>()};
+    // The display text may be longer than what it was read from (a code page, a format).
+    if (shown.text.size() > maxBytes) {
+        shown.text.resize(codepage::wholeCharPrefix(shown.text, maxBytes));
+        shown.more = true;
+    }
+    return shown;
 }
 
 std::string TField::editText() const {

@@ -55,6 +55,13 @@ public:
     std::string displayText() const;
     // The same text for any shown record, so a grid can draw rows other than the current one.
     std::string displayTextAt(std::size_t record) const;
+    // The beginning of that text, at most `maxBytes` of it and cut at a whole character, read
+    // without converting more of the value than that; `more` when the text goes on.
+    struct ShownText {
+        std::string text;
+        bool more = false;
+    };
+    ShownText shownTextAt(std::size_t record, std::size_t maxBytes) const;
     // The text the grid's cell editor starts from; converted by setText it gives the same value
     // (every digit a float needs, the milliseconds of a time).
     std::string editText() const;

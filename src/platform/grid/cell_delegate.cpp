@@ -1,5 +1,8 @@
 #include "cell_delegate.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include "grid_control.h"
@@ -17,8 +20,28 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 void CellDelegate::setEditorData(QWidget*, const QModelIndex&) const {}
 void CellDelegate::setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const {}
 
+namespace {
+
+// The beginning of `text` that is wider than `width`, or all of it: the style lays out every
+// character it is given, however few of them fit, so a long text is cut to a little more than
+// fills the cell. The style then ends what it draws with "…" as for any text too wide.
+QString widerThan(const QString& text, int width, const QFontMetrics& metrics) {
+    qsizetype length = std::max<qsizetype>(16, 2 * width / std::max(1, metrics.averageCharWidth()));
+    while (length < text.size() && metrics.horizontalAdvance(text.left(length)) <= width)
+        length *= 2;
+    if (length >= text.size())
+        return text;
+    // Never the first half of a pair alone at the end.
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+}  // namespace
+
 void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    option->text = widerThan(option->text, option->rect.width(), option->fontMetrics);
     // The grid has no selection of its own: the one highlighted cell is the current one, and
     // only while the grid has the focus.
     option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);

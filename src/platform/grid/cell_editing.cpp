@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "cell_editor.h"
+#include "cell_text.h"
 #include "grid_view.h"
 #include "platform/db/field.h"
 #include "platform/forms/qt_text.h"
@@ -25,7 +26,7 @@ void CellEditing::handle(Event event, const QModelIndex& cell) {
     switch (event) {
         case Event::Open:
             if (!open())
-                openOn(cell);
+                openOn(cell, true);
             return;
         case Event::Edited:
             state_ = State::Changed;
@@ -77,15 +78,23 @@ void CellEditing::follow(const QModelIndex& cell) {
         closeWidget(State::Closed);
     view_.followTo(cell);
     if (reopen && !open())
-        openOn(cell);
+        openOn(cell, false);
 }
 
-void CellEditing::openOn(const QModelIndex& cell) {
+void CellEditing::openOn(const QModelIndex& cell, bool asked) {
     assert(!open());
     state_ = State::Closed;
     if (!cell.isValid())
         return;
     view_.followTo(cell);
+    // A value too long for the editor is refused in words when the person asks for the editor;
+    // an editor that would only go along with the current cell stays closed.
+    if (TField* field = host_.fieldOf(cell.column());
+        field && !fitsCellEditor(*field, cell.row())) {
+        if (asked)
+            refuseCellEditor(*field);
+        return;
+    }
     if (!view_.openCellEditor(cell))
         return;
     state_ = State::Unchanged;
@@ -98,7 +107,9 @@ void CellEditing::load() {
     assert(state_ == State::Unchanged);
     auto* editor = static_cast<CellEditor*>(view_.cellEditor());
     TField* field = host_.fieldOf(cell_.column());
-    if (!field) {
+    // The value may have grown under the open editor (read again after another program's
+    // change): it is shown in the cell then, not loaded.
+    if (!field || !fitsCellEditor(*field, cell_.row())) {
         closeWidget(State::Closed);
         return;
     }

@@ -10,17 +10,20 @@
 //
 //   state      event          action                                         next
 //   ---------  -------------  ---------------------------------------------  ----------------
-//   closed,    Open           the view follows to the cell; open it, load    unchanged
-//   returning
+//   closed,    Open           the view follows to the cell; open it, load;   unchanged, or
+//   returning                 a value longer than the editor takes: refused  closed
+//                             with a failure, the editor stays closed
 //   closed,    Follow         the view follows; open there when returning    unchanged, or
-//   returning                 or always shown, load                          closed
+//   returning                 or always shown, load; a value longer than     closed
+//                             the editor takes: stays closed, no failure
 //   closed,    Write, Close,  nothing                                        as it was
 //   returning  Revert,
 //              ValuesChanged,
 //              RowsLeaving
 //   unchanged  Open, Write    nothing                                        unchanged
 //   unchanged  Edited         nothing (the change was allowed before)        changed
-//   unchanged  ValuesChanged  load                                           unchanged
+//   unchanged  ValuesChanged  load; a value grown longer than the editor     unchanged, or
+//                             takes: close                                   closed
 //   unchanged  Close, Revert  close                                          closed
 //   unchanged  Follow         to another cell: close, the view follows,      unchanged
 //                             open there, load; to its own cell: the view
@@ -97,7 +100,8 @@ public:
 private:
     void check(Event event) const;
     void follow(const QModelIndex& cell);
-    void openOn(const QModelIndex& cell);
+    // `asked`: the person asked for the editor, rather than it going along with the cell.
+    void openOn(const QModelIndex& cell, bool asked);
     void load();
     void write();
     void closeWidget(State next);

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "cell_text.h"
 #include "grid_control.h"
 #include "grid_speech.h"
 #include "platform/db/datasource.h"
@@ -60,7 +61,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     const TField& field = ds->field(static_cast<std::size_t>(index.column()));
     switch (role) {
         case Qt::DisplayRole:
-            return qtText(field.displayTextAt(static_cast<std::size_t>(index.row())));
+            return cellText(field, index.row());
         case Qt::AccessibleDescriptionRole:
             return grid_.cellDescription(index);
         case Qt::TextAlignmentRole:

@@ -238,17 +238,22 @@ std::u16string decodeUtf8UpTo3Bytes(std::string_view s) {
     return out;
 }
 
+std::size_t wholeUtf8Prefix(std::string_view utf8, std::size_t maxBytes) {
+    if (utf8.size() <= maxBytes)
+        return utf8.size();
+    std::size_t end = maxBytes;
+    // Step back over continuation bytes to the start of the cut character.
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    assert(end <= maxBytes);
+    return end;
+}
+
 std::size_t wholeCharPrefix(std::string_view ansi, std::size_t maxBytes) {
     if (ansi.size() <= maxBytes)
         return ansi.size();
-    if (isUtf8()) {
-        std::size_t end = maxBytes;
-        // Step back over continuation bytes to the start of the cut character.
-        while (end > 0 && (static_cast<unsigned char>(ansi[end]) & 0xC0) == 0x80)
-            --end;
-        assert(end <= maxBytes);
-        return end;
-    }
+    if (isUtf8())
+        return wholeUtf8Prefix(ansi, maxBytes);
     // Other multi-byte sets: walk whole characters under the locale's rules.
     std::mbstate_t state{};
     std::size_t pos = 0;

@@ -32,6 +32,8 @@ std::u16string decodeUtf8UpTo3Bytes(std::string_view utf8);
 
 // The longest prefix of `ansi` no longer than `maxBytes` that ends on a whole character.
 std::size_t wholeCharPrefix(std::string_view ansi, std::size_t maxBytes);
+// The same for UTF-8 whatever the code page.
+std::size_t wholeUtf8Prefix(std::string_view utf8, std::size_t maxBytes);
 
 // Scoped override of the code page, for tests that need another character set.
 class ScopedCodePage {
