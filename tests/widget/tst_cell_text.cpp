@@ -1,5 +1,6 @@
-// What a cell shows of a value of any size, on the real main window: a bounded beginning with a
-// mark that more follows; and what it never changes: the record and the file.
+// What a cell shows of a value of any size and with any character, on the real main window: a
+// bounded beginning with a mark that more follows, the controls that would reorder or hide the
+// text made visible; and what it never changes: the record, the file and the cell editor.
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -60,6 +61,8 @@ private slots:
     void aLongValueShowsItsBeginning_data();
     void aLongValueShowsItsBeginning();
     void aValueTooLongForTheEditorIsRefusedInWords();
+    void invisibleControlsAreShown_data();
+    void invisibleControlsAreShown();
 };
 
 // Each value: what its cell shows. The bound counts the bytes of the stored UTF-8 (2,048); a
@@ -151,6 +154,48 @@ void CellTextTest::aValueTooLongForTheEditorIsRefusedInWords() {
     w.key(Qt::Key_Up);
     QCOMPARE(w.failures.messages.size(), 2u);
     QCOMPARE(w.file("length(t)"), QString("%1,1").arg(kEditedBytes + 1));
+}
+
+// Each value: what its cell shows and a screen reader hears. The record, the file and the cell
+// editor keep the characters as they are.
+void CellTextTest::invisibleControlsAreShown_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+
+    const auto u = [](std::initializer_list<char16_t> units) {
+        return QString(reinterpret_cast<const QChar*>(std::data(units)),
+                       static_cast<qsizetype>(units.size()));
+    };
+    QTest::newRow("an override makes a name look harmless") << "abc" + u({0x202E}) + "gnp.exe"
+                                                            << "abc[U+202E]gnp.exe";
+    QTest::newRow("embeddings and their pop")
+        << u({0x202A}) + "a" + u({0x202B}) + "b" + u({0x202C}) + u({0x202D})
+        << "[U+202A]a[U+202B]b[U+202C][U+202D]";
+    QTest::newRow("isolates") << u({0x2066}) + "x" + u({0x2067}) + u({0x2068}) + u({0x2069})
+                              << "[U+2066]x[U+2067][U+2068][U+2069]";
+    QTest::newRow("direction marks")
+        << u({0x200E, 'a', 0x200F, 'b', 0x061C}) << "[U+200E]a[U+200F]b[U+061C]";
+    QTest::newRow("invisible characters") << u({'p', 0x200B, 'a', 0x2060, 'y', 0xFEFF, 0x2062})
+                                          << "p[U+200B]a[U+2060]y[U+FEFF][U+2062]";
+    // What scripts and emoji need, and right-to-left text itself, is shown as it is.
+    const QString joined = u({0xD83D, 0xDC69, 0x200D, 0xD83D, 0xDCBB});
+    QTest::newRow("a joiner inside an emoji") << joined << joined;
+    const QString hebrew = u({0x05E9, 0x05DC, 0x05D5, 0x05DD});
+    QTest::newRow("right-to-left letters") << hebrew + ".txt" << hebrew + ".txt";
+}
+
+void CellTextTest::invisibleControlsAreShown() {
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    Window w("TEXT", "CAST(x'" + QString::fromLatin1(value.toUtf8().toHex()) + "' AS TEXT)");
+    QCOMPARE(w.drawn(), shown);
+    QCOMPARE(w.heard(), shown);
+    w.key(Qt::Key_F2);
+    QCOMPARE(w.editorText(), value);
+    w.key(Qt::Key_Escape);
+    QCOMPARE(w.file("hex(t)"), QString::fromLatin1(value.toUtf8().toHex().toUpper()) + "," +
+                                   QString::fromLatin1(QByteArray("short").toHex().toUpper()));
+    QCOMPARE(w.failures.messages, std::vector<std::string>{});
 }
 
 QTEST_MAIN(CellTextTest)

@@ -1,7 +1,9 @@
 #pragma once
 // What a cell shows of a value, and how long a value its editor takes. A value may be of any
-// size: a cell shows a bounded beginning with a mark that more follows. Only the showing
-// changes: the record, the file and the cell editor keep the value as it is.
+// size and hold any character: a cell shows a bounded beginning with a mark that more follows,
+// and shows the invisible controls that would reorder or hide its text, so that what a person
+// sees (or hears) is the text as it is. Only the showing changes: the record, the file and the
+// cell editor keep the value as it is.
 
 #include <cstddef>
 
@@ -22,7 +24,9 @@ inline constexpr std::size_t kEditedBytes = std::size_t(1) << 18;
 // The text of `field` in `row` as its cell shows it and assistive technology reads it.
 QString cellText(const TField& field, int row);
 
-// The text as shown: "…" after it when `more` of the value follows.
+// The text as shown: each control that reorders text or is invisible (direction embeddings,
+// overrides, isolates and marks, zero-width and other invisible format characters) as a visible
+// "[U+XXXX]", and "…" after it when `more` of the value follows.
 QString shownText(const QString& text, bool more);
 
 // Whether the value of `field` in `row` is no longer than the cell editor takes; read up to
