@@ -87,10 +87,16 @@ void BM_WholeReadAgainstRawLoop(benchmark::State& state) {
                 raw.size(), median(whole) / median(raw));
     malloc_trim(0);
     const std::size_t before = bench::residentBytes();
+    const std::size_t anonymousBefore = bench::anonymousBytes();
     auto q = openQuery(path);
     q->last();
     const std::size_t held = bench::residentBytes() - before;
+    const std::size_t anonymous = bench::anonymousBytes() - anonymousBefore;
     state.counters["memory_ratio"] = static_cast<double>(held) / static_cast<double>(rawLoop(path));
+    state.counters["anonymous_mb"] = static_cast<double>(anonymous) / 1e6;
+    std::printf("resident anonymous memory of the 10M rows held: %.0f MB (goal for the whole "
+                "window: <= 300 MB)\n",
+                static_cast<double>(anonymous) / 1e6);
 }
 
 constexpr int kSmall = 1'000;

@@ -63,4 +63,18 @@ inline std::size_t residentBytes() {
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The process's resident anonymous memory (RssAnon): what the system cannot drop or write back
+// to a file when memory runs short.
+inline std::size_t anonymousBytes() {
+    std::size_t kib = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "RssAnon: %zu kB", &kib) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kib * 1024;
+}
+
 }  // namespace bench
