@@ -1,7 +1,9 @@
 // The reading thread's contract, with a source of our own that shows what a real engine does
 // only now and then: arrivals told once per take, a take between two batches, a batch boundary
-// that never splits a block, and an interrupt that comes before the statement notices it.
+// that never splits a block, an interrupt that comes before the statement notices it, and rows
+// so slow that the first ones cannot wait for them.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,8 @@ public:
         std::size_t holdAt = static_cast<std::size_t>(-1);
         bool holding = false;
         bool released = false;
+        bool stalled = false;
+        std::chrono::milliseconds perRow{0};  // what each row costs
     };
 
     Counting(std::size_t rows, std::size_t stallAt, int interruptsNeeded,
@@ -39,6 +43,8 @@ public:
         for (std::size_t n = 0; n < maxRows; ++n) {
             if (next_ == stallAt_) {
                 std::unique_lock lock(shared_->mutex);
+                shared_->stalled = true;
+                shared_->changed.notify_all();
                 shared_->changed.wait(lock, [&] { return shared_->interrupts >= needed_; });
                 throw EOleException("interrupted", 0);
             }
@@ -50,6 +56,8 @@ public:
             }
             if (next_ == rows_)
                 return false;
+            if (shared_->perRow.count())
+                std::this_thread::sleep_for(shared_->perRow);
             rows.set(rows.appendRow(), 0,
                      DbValue::ofInteger(static_cast<std::int64_t>(next_++)).view());
         }
@@ -85,28 +93,32 @@ TEST(BackgroundRead, TheRestJoinsInOrderAndTheOwnerIsToldOncePerTake) {
         RowStore rows(1);
         auto rest =
             afterFirstRows(std::make_unique<Counting>(total, kNever, 0, shared), rows, shared);
-        ASSERT_EQ(rows.rowCount(), std::min(total, kFirstRows));
-        if (total < kFirstRows) {
-            // The first read found the end: nothing is left to read.
-            EXPECT_EQ(rest, nullptr);
+        ASSERT_LE(rows.rowCount(), std::min(total, kFirstRows));
+        if (!rest) {
+            // The first rows found the end: nothing is left to read.
+            EXPECT_EQ(rows.rowCount(), total);
             continue;
         }
-        ASSERT_NE(rest, nullptr);
+        EXPECT_NE(total, 10u) << "ten rows come with the first ones";
         std::atomic<int> told = 0;
-        std::atomic<bool> toldElsewhere = true;
+        // Told on the reading thread, or at once on this one when the news was waiting.
+        std::atomic<bool> toldRightly = true;
+        std::atomic<bool> asking = true;
         const auto owner = std::this_thread::get_id();
-        rest->start([&] {
+        rest->tellArrivals([&] {
             ++told;
-            toldElsewhere = toldElsewhere && std::this_thread::get_id() != owner;
+            toldRightly = toldRightly && (asking || std::this_thread::get_id() != owner);
         });
+        asking = false;
         // Nobody takes meanwhile: however many batches come, the owner hears of them once.
+        const std::size_t before = rows.rowCount();
         const BackgroundRead::Taken taken = rest->finishInto(rows);
         EXPECT_TRUE(taken.ended);
         EXPECT_FALSE(taken.cut);
         EXPECT_EQ(taken.failure, nullptr);
-        EXPECT_EQ(taken.rows, total - kFirstRows);
+        EXPECT_EQ(taken.rows, total - before);
         EXPECT_EQ(told, 1);
-        EXPECT_TRUE(toldElsewhere);
+        EXPECT_TRUE(toldRightly);
         ASSERT_EQ(rows.rowCount(), total);
         for (std::size_t r = 0; r < total; ++r)
             if (rows.get(r, 0).integer != static_cast<std::int64_t>(r))
@@ -128,8 +140,9 @@ TEST(BackgroundRead, AfterATakeTheNextRowsAreToldAgain) {
         auto rest =
             afterFirstRows(std::make_unique<Counting>(total, kNever, 0, shared), rows, shared);
         ASSERT_NE(rest, nullptr);
+        const std::size_t firstRows = rows.rowCount();
         std::atomic<int> told = 0;
-        rest->start([&] { ++told; });
+        rest->tellArrivals([&] { ++told; });
         {
             // Every batch before the hold has been handed over, and told of, by now.
             std::unique_lock lock(shared->mutex);
@@ -147,8 +160,13 @@ TEST(BackgroundRead, AfterATakeTheNextRowsAreToldAgain) {
         const BackgroundRead::Taken last = rest->finishInto(rows);
         EXPECT_TRUE(last.ended);
         EXPECT_EQ(told, 2);
-        ASSERT_EQ(rows.rowCount(), total);
-        EXPECT_EQ(rows.get(total - 1, 0).integer, static_cast<std::int64_t>(total - 1));
+        // A take between batches may leave a block part-filled; the spans say where rows are.
+        ASSERT_EQ(firstRows + first.rows + last.rows, total);
+        std::int64_t expected = static_cast<std::int64_t>(firstRows);
+        for (const BackgroundRead::Taken* taken : {&first, &last})
+            for (const BackgroundRead::Span& span : taken->spans)
+                for (std::size_t slot = span.first; slot < span.first + span.count; ++slot)
+                    ASSERT_EQ(rows.get(slot, 0).integer, expected++) << "slot " << slot;
     }
 }
 
@@ -162,7 +180,12 @@ TEST(BackgroundRead, ClosingInterruptsUntilTheStatementStops) {
         auto rest = afterFirstRows(
             std::make_unique<Counting>(kNever, kFirstRows + 10, needed, shared), rows, shared);
         ASSERT_NE(rest, nullptr);
-        rest->start(nullptr);
+        rest->tellArrivals(nullptr);
+        {
+            // Closed while the statement runs: it stops at the interrupt it notices.
+            std::unique_lock lock(shared->mutex);
+            shared->changed.wait(lock, [&] { return shared->stalled; });
+        }
         {
             const test::HangGuard guard("closing a stalled read");
             rest.reset();
@@ -184,6 +207,74 @@ TEST(BackgroundRead, AFailureEndsTheReadAndKeepsTheRowsBeforeIt) {
     ASSERT_NE(taken.failure, nullptr);
     EXPECT_EQ(rows.rowCount(), stall);
     EXPECT_EQ(rows.get(stall - 1, 0).integer, static_cast<std::int64_t>(stall - 1));
+}
+
+// Rows that cost any time do not hold the opening up: the first rows come back without the
+// ones still being read, however long those take (here: until the test lets them), and the rest
+// joins in order after them. Rows that come slowly but steadily arrive while the source is
+// still held; those before a row that never ends cannot, as the engine hands over whole rows
+// only.
+TEST(BackgroundRead, TheFirstRowsDoNotWaitForSlowRows) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds perRow;
+        std::size_t holdAt;
+        bool arriveWhileHeld;
+    };
+    const Case cases[] = {
+        // At 5 ms a row, at most 30 rows come within the first rows' time.
+        {"slow rows", std::chrono::milliseconds(5), 45, true},
+        {"a row that never ends", std::chrono::milliseconds(0), 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t total = 60;
+        auto shared = std::make_shared<Counting::Shared>();
+        shared->perRow = c.perRow;
+        shared->holdAt = c.holdAt;
+        RowStore rows(1);
+        std::unique_ptr<BackgroundRead> rest;
+        {
+            const test::HangGuard guard("the first rows waiting for a held row");
+            rest =
+                afterFirstRows(std::make_unique<Counting>(total, kNever, 0, shared), rows, shared);
+        }
+        ASSERT_NE(rest, nullptr);
+        EXPECT_LT(rows.rowCount(), c.holdAt);
+        std::mutex mutex;
+        std::condition_variable toldCondition;
+        bool told = false;
+        rest->tellArrivals([&] {
+            {
+                const std::lock_guard lock(mutex);
+                told = true;
+            }
+            toldCondition.notify_all();
+        });
+        if (c.arriveWhileHeld && rows.rowCount() == 0) {
+            // The opening gave up before the first row: the rows arrive while the source is
+            // held.
+            const test::HangGuard guard("the rows before a held row");
+            std::unique_lock lock(mutex);
+            toldCondition.wait(lock, [&] { return told; });
+            lock.unlock();
+            EXPECT_FALSE(rest->takeInto(rows).ended);
+        }
+        if (c.arriveWhileHeld) {
+            ASSERT_GT(rows.rowCount(), 0u);
+            ASSERT_LT(rows.rowCount(), c.holdAt);
+        }
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->released = true;
+        }
+        shared->changed.notify_all();
+        const BackgroundRead::Taken last = rest->finishInto(rows);
+        EXPECT_TRUE(last.ended);
+        ASSERT_EQ(rows.rowCount(), total);
+        for (std::size_t r = 0; r < total; ++r)
+            EXPECT_EQ(rows.get(r, 0).integer, static_cast<std::int64_t>(r)) << "row " << r;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <optional>
@@ -13,13 +14,29 @@
 
 namespace tf::ado {
 namespace {
-// Rows read between two looks at the budget and at a request to stop: whole blocks, so that
-// every batch but the last fills whole blocks.
+// Rows read at most between two looks at the clock, the budget and a request to stop: whole
+// blocks, so that a fast read hands batches of whole blocks. A slow one reads fewer at a time.
 constexpr std::size_t kStepRows = 4 * RowStore::rowsPerBlock();
 // A batch is handed over at this many rows, or sooner when the engine is slow: often enough
 // for the scroll bar to grow smoothly, rarely enough that taking costs the window nothing.
 constexpr std::size_t kBatchRows = 64 * RowStore::rowsPerBlock();
 constexpr auto kBatchTime = std::chrono::milliseconds(50);
+// How many rows to ask the source for next, so that the step ends before `left` runs out at
+// the pace of the last step (`rows` read in `spent`); one when nothing is known yet or no time
+// is left, at most `most`, and whole blocks where a block fits.
+std::size_t rowsFor(std::size_t rows, BackgroundRead::Clock::duration spent,
+                    BackgroundRead::Clock::duration left, std::size_t most) {
+    if (rows == 0 || left <= BackgroundRead::Clock::duration::zero())
+        return 1;
+    const double perRow = std::max(1.0, static_cast<double>(spent.count()) / rows);
+    const double fit = static_cast<double>(left.count()) / perRow;
+    std::size_t n = fit >= static_cast<double>(most)
+                        ? most
+                        : std::max<std::size_t>(1, static_cast<std::size_t>(fit));
+    if (n >= RowStore::rowsPerBlock())
+        n -= n % RowStore::rowsPerBlock();
+    return n;
+}
 // Batches start with a large region: it takes huge pages, and what is left unused is given
 // back when the batch is handed over.
 constexpr std::size_t kBatchRegion = 2 * 1024 * 1024;
@@ -123,10 +140,9 @@ bool BackgroundRead::allowed(State from, State to) {
 }
 
 BackgroundRead::BackgroundRead(std::unique_ptr<RowSource> source, std::size_t columns,
-                               std::size_t heldBytes, std::function<void()> interrupt)
+                               std::function<void()> interrupt)
     : source_(std::move(source)),
       columns_(columns),
-      heldBytes_(heldBytes),
       interrupt_(std::move(interrupt)),
       isolated_(source_ && source_->isolated()) {
     assert(source_);
@@ -135,6 +151,7 @@ BackgroundRead::BackgroundRead(std::unique_ptr<RowSource> source, std::size_t co
 void BackgroundRead::moveTo(State next) {
     assert(allowed(state_, next));
     state_ = next;
+    changed_.notify_all();
 }
 
 BackgroundRead::~BackgroundRead() {
@@ -150,17 +167,16 @@ BackgroundRead::~BackgroundRead() {
                 interrupt_();
                 lock.lock();
             }
-            endedCondition_.wait_for(lock, kInterruptAgain,
-                                     [this] { return state_ == State::Ended; });
+            changed_.wait_for(lock, kInterruptAgain, [this] { return state_ == State::Ended; });
         }
     }
     thread_.join();
 }
 
-void BackgroundRead::start(std::function<void()> arrived) {
+void BackgroundRead::start(Clock::time_point firstBy) {
     const std::lock_guard lock(mutex_);
     assert(state_ == State::Made);
-    arrived_ = std::move(arrived);
+    firstBy_ = firstBy;
     // The thread waits for this lock before it looks at the state; if it cannot be made, the
     // read stays Made.
     thread_ = std::thread([this] { run(); });
@@ -172,45 +188,116 @@ bool BackgroundRead::started() const {
     return state_ != State::Made;
 }
 
+void BackgroundRead::tellArrivals(std::function<void()> arrived) {
+    bool waiting = false;
+    {
+        const std::lock_guard lock(mutex_);
+        arrived_ = arrived;
+        proceed_ = true;
+        changed_.notify_all();
+        // Told, Ending or Ended while nobody listened: the news is there to take.
+        waiting = state_ == State::Told || state_ == State::Ending || state_ == State::Ended;
+    }
+    if (waiting && arrived)
+        arrived();
+}
+
+// The first rows, into memory: up to kFirstRows of them, but no later than the first row
+// boundary after firstBy_, so that the window shows what has come whatever a row costs.
+// False when nothing is left to read.
+bool BackgroundRead::readFirst(RowStore& batch, End& end) {
+    bool more = true;
+    std::size_t stepRows = 0;
+    Clock::duration stepTime{};
+    try {
+        while (more && batch.rowCount() < kFirstRows) {
+            const Clock::time_point now = Clock::now();
+            if (now >= firstBy_ && batch.rowCount() > 0)
+                break;
+            const std::size_t n =
+                rowsFor(stepRows, stepTime, firstBy_ - now, kFirstRows - batch.rowCount());
+            const std::size_t before = batch.rowCount();
+            more = source_->readBatch(batch, n);
+            stepRows = batch.rowCount() - before;
+            stepTime = Clock::now() - now;
+        }
+        const SnapshotBudget budget = snapshotBudget();
+        if (more && batch.bytesHeld() > budget.bytes) {
+            if (source_->rowsLeft())
+                end.cut = budget;
+            more = false;
+        }
+    } catch (...) {
+        end.failure = std::current_exception();
+        more = false;
+    }
+    return more;
+}
+
 void BackgroundRead::run() noexcept {
     {
         const std::lock_guard lock(mutex_);
         assert(state_ == State::Reading || state_ == State::Stopping);
     }
-    // The rows read here are most of a large result: they go to a file the system may write
-    // out, so that neither memory nor the process's memory limit bounds them.
-    std::shared_ptr<SpillFile> spill;
-    try {
-        spill = SpillFile::create();
-    } catch (const std::exception&) {
-        // None: the rows stay in memory, within the memory budget.
-    }
-    const SnapshotBudget budget = snapshotBudget(spill.get());
-    std::size_t held = heldBytes_;
-    bool more = true;
     End end;
-    std::optional<Prefaulter> prefaulter;
-    try {
-        prefaulter.emplace(spill.get());
-    } catch (const std::system_error&) {
-        // No thread for it: the reader faults its memory in itself.
+    RowStore first(columns_);
+    bool more = readFirst(first, end);
+    const std::size_t firstBytes = first.bytesHeld();
+    // Rows that are the whole result are handed over with the end, at once: the opening then
+    // finds the read over.
+    std::optional<RowStore> whole;
+    if (more) {
+        hand(std::move(first));
+        // The rest waits until the owner asks for it, so that nothing is read for a recordset
+        // nobody listens to (and its statement stays where the first rows left it).
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return proceed_ || state_ == State::Stopping; });
+        more = proceed_;
+    } else {
+        whole.emplace(std::move(first));
     }
+    // The rows read from here on are most of a large result: they go to a file the system may
+    // write out, so that neither memory nor the process's memory limit bounds them.
+    std::shared_ptr<SpillFile> spill;
+    std::optional<Prefaulter> prefaulter;
+    if (more) {
+        try {
+            spill = SpillFile::create();
+        } catch (const std::exception&) {
+            // None: the rows stay in memory, within the memory budget.
+        }
+        try {
+            prefaulter.emplace(spill.get());
+        } catch (const std::system_error&) {
+            // No thread for it: the reader faults its memory in itself.
+        }
+    }
+    const SnapshotBudget budget = more ? snapshotBudget(spill.get()) : SnapshotBudget{};
+    std::size_t held = firstBytes;
+    std::size_t stepRows = 0;
+    Clock::duration stepTime{};
     while (more) {
         RowStore batch(columns_, kBatchRegion);
         if (spill)
             batch.spillTo(spill);
         if (prefaulter)
             batch.setRegionSupplier([&](std::size_t size) { return prefaulter->take(size); });
-        const auto begun = std::chrono::steady_clock::now();
+        const auto begun = Clock::now();
         try {
             while (more && batch.rowCount() < kBatchRows) {
-                more = source_->readBatch(batch, kStepRows);
+                const Clock::time_point now = Clock::now();
+                const std::size_t n = rowsFor(stepRows, stepTime, kBatchTime - (now - begun),
+                                              std::min(kStepRows, kBatchRows - batch.rowCount()));
+                const std::size_t before = batch.rowCount();
+                more = source_->readBatch(batch, n);
+                stepRows = batch.rowCount() - before;
+                stepTime = Clock::now() - now;
                 if (more && held + batch.bytesHeld() > budget.bytes) {
                     if (source_->rowsLeft())
                         end.cut = budget;
                     more = false;
                 }
-                if (std::chrono::steady_clock::now() - begun >= kBatchTime)
+                if (Clock::now() - begun >= kBatchTime)
                     break;
             }
         } catch (...) {
@@ -230,41 +317,68 @@ void BackgroundRead::run() noexcept {
     prefaulter.reset();
     // The statement ends on the thread that ran it, and gives the handle back as it goes.
     source_.reset();
-    bool tell = false;
+    std::function<void()> tell;
     {
         const std::lock_guard lock(mutex_);
         if (state_ != State::Stopping) {
-            tell = state_ == State::Reading;
+            if (whole && whole->rowCount() > 0)
+                ready_.push_back(std::move(*whole));
+            if (state_ == State::Reading)
+                tell = arrived_;
             end_ = std::move(end);
             moveTo(State::Ending);
         }
     }
-    if (tell && arrived_)
-        arrived_();
+    if (tell)
+        tell();
     // Only now may the owner stop waiting: the thread does nothing more.
     {
         const std::lock_guard lock(mutex_);
         moveTo(State::Ended);
     }
-    endedCondition_.notify_all();
 }
 
 void BackgroundRead::hand(RowStore batch) {
     if (batch.rowCount() == 0)
         return;
-    bool tell = false;
+    std::function<void()> tell;
     {
         const std::lock_guard lock(mutex_);
         assert(state_ == State::Reading || state_ == State::Told || state_ == State::Stopping);
         if (state_ == State::Stopping)
             return;
         ready_.push_back(std::move(batch));
-        tell = state_ == State::Reading;
-        if (tell)
+        if (state_ == State::Reading) {
+            tell = arrived_;
             moveTo(State::Told);
+        } else {
+            changed_.notify_all();
+        }
     }
-    if (tell && arrived_)
-        arrived_();
+    if (tell)
+        tell();
+}
+
+// A batch joins the rows by taking over its memory, which needs the rows held to fill whole
+// blocks. A small batch, as a slow read hands over, is copied instead, so that slow rows do
+// not leave a block of padding each; a large one after a part-filled block is preceded by
+// null rows up to the block's end.
+void BackgroundRead::appendBatch(RowStore& rows, RowStore batch, Taken& taken) {
+    const std::size_t count = batch.rowCount();
+    if (rows.rowCount() % RowStore::rowsPerBlock() != 0 && count < RowStore::rowsPerBlock()) {
+        const std::size_t first = rows.rowCount();
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::size_t slot = rows.appendRow();
+            for (std::size_t c = 0; c < rows.columnCount(); ++c)
+                rows.set(slot, c, batch.get(r, c));
+        }
+        taken.spans.push_back({first, count});
+    } else {
+        rows.padToWholeBlock();
+        taken.spans.push_back({rows.rowCount(), count});
+        rows.append(std::move(batch));
+    }
+    taken.rows += count;
 }
 
 BackgroundRead::Taken BackgroundRead::takeInto(RowStore& rows) {
@@ -280,19 +394,44 @@ BackgroundRead::Taken BackgroundRead::takeInto(RowStore& rows) {
         taken.cut = end_.cut;
         taken.failure = end_.failure;
     }
-    for (RowStore& batch : batches) {
-        taken.rows += batch.rowCount();
-        rows.append(std::move(batch));
+    for (RowStore& batch : batches)
+        appendBatch(rows, std::move(batch), taken);
+    return taken;
+}
+
+BackgroundRead::Taken BackgroundRead::takeFirstInto(RowStore& rows, Clock::time_point until) {
+    assert(rows.rowCount() == 0);
+    std::optional<RowStore> first;
+    Taken taken;
+    {
+        std::unique_lock lock(mutex_);
+        assert(state_ != State::Made && state_ != State::Stopping);
+        changed_.wait_until(lock, until, [this] {
+            return !ready_.empty() || state_ == State::Ending || state_ == State::Ended;
+        });
+        if (!ready_.empty()) {
+            first.emplace(std::move(ready_.front()));
+            ready_.pop_front();
+        }
+        if (ready_.empty() && state_ == State::Told)
+            moveTo(State::Reading);
+        taken.ended = ready_.empty() && (state_ == State::Ending || state_ == State::Ended);
+        taken.cut = end_.cut;
+        taken.failure = end_.failure;
     }
+    if (first)
+        appendBatch(rows, std::move(*first), taken);
     return taken;
 }
 
 BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
     if (!started())
-        start(nullptr);
+        start();
     {
         std::unique_lock lock(mutex_);
-        endedCondition_.wait(lock, [this] { return state_ == State::Ended; });
+        proceed_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return state_ == State::Ended; });
     }
     return takeInto(rows);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The rest of a result, read on a thread of its own while the person works with the first
-// rows, into batches that the owner takes into the snapshot (threading: handle_lease.h).
+// A result's rows, read on a thread of its own from the first row on: the first ones are
+// handed over as soon as there are kFirstRows of them or their time is up, whatever a row
+// costs, and the rest in batches that the owner takes into the snapshot while the person works
+// (threading: handle_lease.h).
 //
 // Its state, as one value that only moveTo() changes, checking this table:
 //
@@ -8,7 +10,7 @@
 //   --------  ---------------------------------------------  --------  -------------------------
 //   Made      start()                                        Reading   the thread starts
 //   Reading   a batch is handed over                         Told      the owner is told
-//   Told      the owner takes                                Reading
+//   Told      the owner takes everything ready               Reading
 //   Reading   the rows end, the memory budget is reached,    Ending    the thread tells the owner
 //             or the engine fails
 //   Told      the same                                       Ending    (it was told already)
@@ -21,7 +23,10 @@
 // Ended, and a take or closing while Made change nothing. How the read ended (cut at the
 // budget, a failure) is set on the way to Ending and read from then on. Closing in Made ends
 // the source where it is; closing in Ending waits for Ended; either way the thread is joined.
+// "The owner is told" means: the owner's `arrived`, once it has given one (tellArrivals);
+// until then the news waits for it.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -31,6 +36,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "row_source.h"
 #include "rowstore.h"
@@ -40,32 +46,49 @@ namespace tf::ado {
 
 class BackgroundRead {
 public:
-    // `source` has rows left; `heldBytes` is what the snapshot holds already, counted against
-    // the budget. The rows read here go to a spill file where one can be made (spill_file.h),
-    // and to memory otherwise. `interrupt` stops the source's statement without waiting for it; it
-    // may be called when none is running.
-    BackgroundRead(std::unique_ptr<RowSource> source, std::size_t columns, std::size_t heldBytes,
+    using Clock = std::chrono::steady_clock;
+
+    // `source` has not been read yet. The rows after the first ones go to a spill file where
+    // one can be made (spill_file.h), and to memory otherwise. `interrupt` stops the source's
+    // statement without waiting for it; it may be called when none is running.
+    BackgroundRead(std::unique_ptr<RowSource> source, std::size_t columns,
                    std::function<void()> interrupt);
     ~BackgroundRead();
     BackgroundRead(const BackgroundRead&) = delete;
     BackgroundRead& operator=(const BackgroundRead&) = delete;
 
-    // Starts the thread. `arrived` is called on it when rows are ready to take and when the
-    // read ends, once until the next take; it must only pass the news on.
-    void start(std::function<void()> arrived);
+    // Starts the thread. Its first batch, in memory, ends at kFirstRows rows or at the first
+    // row boundary after `firstBy`, whichever comes first; the rest is read once the owner
+    // asks to hear of it (tellArrivals) or waits for it (finishInto).
+    void start(Clock::time_point firstBy = Clock::now());
     bool started() const;
+    // From now on `arrived` is called on the reading thread when rows are ready to take and
+    // when the read ends, once until the next take; and at once, on this thread, when such
+    // news is waiting already. It must only pass the news on.
+    void tellArrivals(std::function<void()> arrived);
     // The source's isolated(): whether stores may go ahead of the read's end.
     bool isolated() const { return isolated_; }
 
+    // Where a take put rows: `count` rows from slot `first` on. Rows between two spans (null
+    // rows that make the snapshot's blocks whole) are no records.
+    struct Span {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
     struct Taken {
-        std::size_t rows = 0;  // appended to the snapshot by this take
-        bool ended = false;    // the read is over and everything is taken
+        std::size_t rows = 0;     // appended to the snapshot by this take
+        std::vector<Span> spans;  // where, in order
+        bool ended = false;       // the read is over and everything is taken
         // It ended at this budget with rows left.
         std::optional<SnapshotBudget> cut;
         std::exception_ptr failure;  // it ended with this failure of the engine
     };
     // On the owner's thread: appends every batch that is ready to `rows`.
     Taken takeInto(RowStore& rows);
+    // On the owner's thread, into an empty `rows`: waits for the first batch until `until` at
+    // most, and takes it alone, so that every row taken is a record; without one by then,
+    // takes nothing.
+    Taken takeFirstInto(RowStore& rows, Clock::time_point until);
     // Waits for the end of the read (starting it first if need be), then takes the rest.
     Taken finishInto(RowStore& rows);
 
@@ -79,18 +102,22 @@ private:
     static bool allowed(State from, State to);
     void moveTo(State next);  // with mutex_ held
     void run() noexcept;
+    bool readFirst(RowStore& batch, End& end);
     void hand(RowStore batch);
+    static void appendBatch(RowStore& rows, RowStore batch, Taken& taken);
 
     std::unique_ptr<RowSource> source_;  // the reading thread's alone once it runs
     std::size_t columns_;
-    std::size_t heldBytes_;
     std::function<void()> interrupt_;
     bool isolated_;
-    std::function<void()> arrived_;  // set before the thread starts, never after
+    Clock::time_point firstBy_;  // set before the thread starts, never after
 
     mutable std::mutex mutex_;
-    std::condition_variable endedCondition_;
+    // Told when a batch is handed over and when the state changes.
+    std::condition_variable changed_;
     // Guarded by mutex_:
+    std::function<void()> arrived_;
+    bool proceed_ = false;  // the owner asked for the rows after the first batch
     State state_ = State::Made;
     std::deque<RowStore> ready_;
     End end_;  // set on the way to Ending

@@ -5,23 +5,25 @@
 // Who runs where
 // - The window's thread makes the connection and opens, takes, stores and deletes. A recordset
 //   and its snapshot are touched by that thread alone.
-// - A result larger than its first rows is read on a reading thread of its own
-//   (background_read.h), into batches of its own; a thread beside it only maps memory ahead of
-//   it. Neither touches the snapshot. When rows are ready, and when the read ends, the reading
-//   thread calls the owner's `arrived`, once per take, and that only posts a take to the
-//   window's thread (postToUiThread, platform/system/ui_thread.h; see how TCustomADODataSet
-//   in data/ado_dataset.cpp does it). The take itself runs on the window's thread.
+// - A result is read on a reading thread of its own (background_read.h), from its first row
+//   on, into batches of its own; a thread beside it only maps memory ahead of it. Neither
+//   touches the snapshot. The opening waits for the first batch a bounded time and takes it;
+//   after that, when rows are ready and when the read ends, the reading thread calls the
+//   owner's `arrived`, once per take, and that only posts a take to the window's thread
+//   (postToUiThread, platform/system/ui_thread.h; see how TCustomADODataSet in
+//   data/ado_dataset.cpp does it). The take itself runs on the window's thread. So the
+//   window's thread never runs a statement's rows, whose cost the file decides.
 //
 // The handle
 // - A connection's engine handle (a sqlite3*, a PostgreSQL Session) belongs to a HandleKeeper
 //   and is reached only through a Lease. While one lease is out, every other taker waits for
 //   it, in the order they asked.
 // - The reader's row source holds a lease for its whole life: taken on the opening thread for
-//   the statement's analysis and first rows, moved with the source to the reading thread, and
-//   returned when the source is destroyed there (or on the opening thread if the read never
-//   started). A source that reads a table in short ranges holds one for each range only, and
-//   gives it back in between. A server's cursor reads on a connection of its own, with a
-//   keeper of its own: the connection's writer never waits for it. A writer takes one for each transaction (begin to commit or
+//   the statement's analysis, moved with the source to the reading thread, and returned when
+//   the source is destroyed there (or on the opening thread if the read never started). A source
+//   that reads a table in short ranges holds one for each range only, and gives it back in between.
+//   A server's cursor reads on a connection of its own, with a keeper of its own: the connection's
+//   writer never waits for it. A writer takes one for each transaction (begin to commit or
 //   rollback) and for a re-read outside one; so whatever needs the handle waits for the read's
 //   end, or for the range under way.
 // - The hand-over (a mutex and a condition variable) orders all one holder did before all the
@@ -41,8 +43,8 @@
 //   platform/system/busy_wait.h), as it does a store waiting for a lock or a slow server.
 // - A file connection whose read holds its lease from first row to last (any statement but a
 //   plain read of a whole table) reads one result at a time: opening another on it waits for
-//   the read under way, and for ever if that read was never started (its lease is out on this
-//   very thread).
+//   the read under way, and for ever if nobody asked for that read's rest (its reading thread
+//   waits for that after the first rows, lease in hand).
 // - Closing never waits for a read's end: it interrupts the statement, again and again until
 //   the statement stops, and then joins the reading thread.
 // - The reading thread never waits for the window's thread: it posts.

@@ -74,23 +74,27 @@ Recordset::Recordset(std::vector<ColumnInfo> columns, RowStore rows,
 Recordset::~Recordset() = default;
 
 void Recordset::readInBackground(std::function<void()> arrived) {
-    if (rest_ && !rest_->started())
-        rest_->start(std::move(arrived));
+    if (rest_)
+        rest_->tellArrivals(std::move(arrived));
 }
 
-// The rows a take appended, from slot `first` on, join as records after the last one, in the
-// statement's order; but a row this program added while the read went on is shown already,
-// where it was begun, and is not shown twice.
-Recordset::Arrival Recordset::take(std::size_t first, BackgroundRead::Taken taken) {
-    assert(first + taken.rows == rows_.rowCount() && rows_.rowCount() <= UINT32_MAX);
+// The rows a take appended join as records after the last one, in the statement's order; but
+// a row this program added while the read went on is shown already, where it was begun, and is
+// not shown twice.
+Recordset::Arrival Recordset::take(BackgroundRead::Taken taken) {
+    assert(rows_.rowCount() <= UINT32_MAX);
     const std::size_t known = order_.size();
-    if (addedDuringRead_.empty()) {
-        order_.resize(known + taken.rows);  // grows geometrically: many takes cost one copy each
-        std::iota(order_.begin() + static_cast<std::ptrdiff_t>(known), order_.end(),
-                  static_cast<std::uint32_t>(first));
-    } else {
+    for (const BackgroundRead::Span& span : taken.spans) {
+        assert(span.first + span.count <= rows_.rowCount());
+        if (addedDuringRead_.empty()) {
+            // Grows geometrically: many takes cost one copy each.
+            order_.resize(order_.size() + span.count);
+            std::iota(order_.end() - static_cast<std::ptrdiff_t>(span.count), order_.end(),
+                      static_cast<std::uint32_t>(span.first));
+            continue;
+        }
         assert(rangeColumn_);  // rows are only noted as added while a read goes in ranges
-        for (std::size_t slot = first; slot < rows_.rowCount(); ++slot) {
+        for (std::size_t slot = span.first; slot < span.first + span.count; ++slot) {
             const DbValueView rowid = rows_.get(slot, *rangeColumn_);
             if (rowid.kind == StorageClass::Integer && addedDuringRead_.erase(rowid.integer))
                 continue;
@@ -113,17 +117,13 @@ Recordset::Arrival Recordset::take(std::size_t first, BackgroundRead::Taken take
 Recordset::Arrival Recordset::takeArrivedRows() {
     if (!rest_)
         return {};
-    rows_.padToWholeBlock();  // after rows this program added meanwhile
-    const std::size_t first = rows_.rowCount();
-    return take(first, rest_->takeInto(rows_));
+    return take(rest_->takeInto(rows_));
 }
 
 Recordset::Arrival Recordset::readToEnd() {
     if (!rest_)
         return {};
-    rows_.padToWholeBlock();
-    const std::size_t first = rows_.rowCount();
-    return take(first, rest_->finishInto(rows_));
+    return take(rest_->finishInto(rows_));
 }
 
 bool Recordset::storesWaitForRead() const {

@@ -54,8 +54,9 @@ public:
 
     // Whether rows of the result may still come: until a take finds the read ended.
     bool reading() const { return rest_ != nullptr; }
-    // Starts reading the rest of the result. `arrived` is called on the reading thread when rows
-    // are ready to take and when the read ends; it must only pass the news on.
+    // Asks to hear of the rest of the result, read meanwhile: `arrived` is called on the reading
+    // thread when rows are ready to take and when the read ends, or at once when they are
+    // already; it must only pass the news on.
     void readInBackground(std::function<void()> arrived);
     struct Arrival {
         std::size_t records = 0;     // added after the last record
@@ -105,7 +106,7 @@ private:
     void learnLatest(std::size_t record) noexcept;
     void requireWriter() const;
     void requireRecord(std::size_t record, std::size_t end) const;
-    Arrival take(std::size_t first, BackgroundRead::Taken taken);
+    Arrival take(BackgroundRead::Taken taken);
 
     std::vector<ColumnInfo> columns_;
     RowStore rows_;

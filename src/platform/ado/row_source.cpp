@@ -1,21 +1,23 @@
 #include "row_source.h"
 
 #include "background_read.h"
-#include "snapshot_budget.h"
 
 namespace tf::ado {
 
 std::unique_ptr<BackgroundRead> readFirstRows(std::unique_ptr<RowSource> source, RowStore& rows,
                                               std::function<void()> interrupt) {
-    if (!source->readBatch(rows, kFirstRows))
-        return nullptr;
-    if (rows.bytesHeld() > snapshotBudget().bytes) {
-        if (source->rowsLeft())
-            rows.setIncomplete();
-        return nullptr;
-    }
-    return std::make_unique<BackgroundRead>(std::move(source), rows.columnCount(), rows.bytesHeld(),
-                                            std::move(interrupt));
+    const auto begun = BackgroundRead::Clock::now();
+    auto rest = std::make_unique<BackgroundRead>(std::move(source), rows.columnCount(),
+                                                 std::move(interrupt));
+    rest->start(begun + kFirstRowsTime);
+    const BackgroundRead::Taken first = rest->takeFirstInto(rows, begun + kFirstRowsWait);
+    if (!first.ended)
+        return rest;
+    if (first.failure)
+        std::rethrow_exception(first.failure);
+    if (first.cut)
+        rows.setIncomplete();
+    return nullptr;
 }
 
 }  // namespace tf::ado

@@ -2,6 +2,7 @@
 // The rows of a statement still to come, in the statement's order, read a batch at a time; and
 // the one rule, for every engine, of how a result's first rows are read and the rest handed on.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -30,11 +31,18 @@ public:
 
 // The rows read before a recordset is handed out: a screenful and then some, at once.
 inline constexpr std::size_t kFirstRows = RowStore::rowsPerBlock();
+// However slow the rows: the first ones end at the first row boundary after this time, and the
+// opening waits for them no longer than kFirstRowsWait; what has not come by then comes in the
+// background.
+inline constexpr std::chrono::milliseconds kFirstRowsTime{150};
+inline constexpr std::chrono::milliseconds kFirstRowsWait{500};
 
-// Reads the first kFirstRows rows of `source` into `rows`, within the memory budget
-// (snapshot_budget.h), and returns the reader of the rest, not yet started; null when nothing
-// is left to read: the result ended, or the budget is used up (`rows` is then marked
-// incomplete if rows were left). `interrupt` stops the source's statement without a lease.
+// Starts reading `source` on a thread of its own and takes its first rows into `rows`: up to
+// kFirstRows of them, within the memory budget (snapshot_budget.h) and the times above.
+// Returns the reader of the rest, already reading; null when nothing is left to read: the
+// result ended, or the budget is used up (`rows` is then marked incomplete if rows were left).
+// A failure of the engine before then is thrown here. `interrupt` stops the source's statement
+// without a lease.
 std::unique_ptr<BackgroundRead> readFirstRows(std::unique_ptr<RowSource> source, RowStore& rows,
                                               std::function<void()> interrupt);
 
