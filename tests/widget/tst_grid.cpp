@@ -21,6 +21,8 @@
 #include "data/ado_query.h"
 #include "platform/db/datasource.h"
 #include "platform/forms/edit.h"
+#include "platform/forms/message_box.h"
+#include "platform/system/escape.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_options.h"
 #include "platform/grid/grid_view.h"
@@ -97,6 +99,33 @@ struct Window : OwnTableWindow {
     }
 };
 
+// Shows each escaped failure in a real modal box, as the program does, and answers it with
+// Return once it is up.
+struct EscapeBoxShower {
+    explicit EscapeBoxShower(QWidget* owner) {
+        previous = setEscapedFailureHandler([this, owner](std::exception_ptr e) {
+            QString text;
+            try {
+                std::rethrow_exception(e);
+            } catch (const Exception& f) {
+                text = QString::fromStdString(f.message());
+            }
+            QTimer::singleShot(0, [] {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    QTest::keyClick(box, Qt::Key_Return);
+            });
+            shown.push_back(text);
+            showMessageBox(owner, QMessageBox::Critical, "tableform", text, QMessageBox::Ok,
+                           "tableform");
+        });
+    }
+    ~EscapeBoxShower() { setEscapedFailureHandler(std::move(previous)); }
+    EscapeBoxShower(const EscapeBoxShower&) = delete;
+    EscapeBoxShower& operator=(const EscapeBoxShower&) = delete;
+    QStringList shown;
+    EscapedFailureHandler previous;
+};
+
 }  // namespace
 
 class GridTest : public QObject {
@@ -144,6 +173,8 @@ private slots:
     void editorAndCellSayWhereAndWhy_data();
     void editorAndCellSayWhereAndWhy();
     void aLongTextIsEditedWhole();
+    void aRefusedRowTakesEscPresses_data();
+    void aRefusedRowTakesEscPresses();
 };
 
 // Qt's complaints about editors and focus are faults of the grid's, not noise.
@@ -1121,6 +1152,94 @@ void GridTest::aLongTextIsEditedWhole() {
     w.keys("End BS Up");
     QCOMPARE(stateName(w.query().state()), QString("browse"));
     QCOMPARE(w.file("length(t)"), QString("5,70002"));
+}
+
+// A store refused because another program changed or deleted the row meanwhile (README, "When
+// another program changed the row"): the person's values stay, and Esc in the grid drops them.
+// One press with the cell editor closed or open on the text that was refused; two when the
+// editor holds text typed since the refusal: the first drops that text, as Esc does in any
+// cell, the second the record's values. Then the row shows as the file holds it (or leaves the
+// grid), and the next change is stored.
+void GridTest::aRefusedRowTakesEscPresses_data() {
+    QTest::addColumn<QString>("before");   // keys on the first record's ab before the change
+    QTest::addColumn<QString>("refused");  // what stores it and is refused; then keys
+    QTest::addColumn<bool>("deleted");     // the other program deletes the row, not changes it
+    QTest::addColumn<QString>("editor");   // the editor after that
+    QTest::addColumn<int>("presses");      // Esc presses until the row shows as it is now
+    QTest::newRow("editor closed") << "Right x Enter" << "Down" << false << "<closed>" << 1;
+    QTest::newRow("editor open") << "Right x" << "Down" << false << "x" << 1;
+    QTest::newRow("editor open, typed since") << "Right x" << "Down y" << false << "y" << 2;
+    QTest::newRow("the real box, editor closed")
+        << "Right x Enter" << "Down" << false << "<closed>" << 1;
+    QTest::newRow("the real box, editor open") << "Right x" << "Down" << false << "x" << 1;
+    QTest::newRow("closing the window, editor open")
+        << "Right x" << "<close>" << false << "x" << 1;
+    QTest::newRow("deleted, editor closed") << "Right x Enter" << "Down" << true << "<closed>" << 1;
+    QTest::newRow("deleted, editor open") << "Right x" << "Down" << true << "x" << 1;
+    QTest::newRow("deleted, editor open, typed since")
+        << "Right x" << "Down y" << true << "y" << 2;
+}
+
+void GridTest::aRefusedRowTakesEscPresses() {
+    QFETCH(QString, before);
+    QFETCH(QString, refused);
+    QFETCH(bool, deleted);
+    QFETCH(QString, editor);
+    QFETCH(int, presses);
+    Window w;
+    w.keys(before);
+    test::execSql("1234.mdb", deleted ? "DELETE FROM 資料表1 WHERE id = 1"
+                                      : "UPDATE 資料表1 SET ab = 'their' WHERE id = 1");
+    const bool realBox = QString(QTest::currentDataTag()).startsWith("the real box");
+    std::unique_ptr<EscapeBoxShower> shower;
+    if (realBox)
+        shower = std::make_unique<EscapeBoxShower>(w.form->window());
+    const QString refusal =
+        "The row was changed or deleted by another program after it was read; nothing was stored";
+    if (refused == "<close>") {
+        try {
+            w.form->closeQuery();
+            QFAIL("the close stored the row");
+        } catch (const Exception& e) {
+            QCOMPARE(QString::fromStdString(e.message()), refusal);
+        }
+    } else {
+        const QStringList keys = refused.split(' ');
+        w.keys(keys.first());
+        if (realBox) {
+            QCOMPARE(shower->shown, QStringList{refusal});
+            // The box took the window's activation; the person comes back to the window.
+            w.form->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.form->window()));
+        } else {
+            QCOMPARE(w.failures.messages, std::vector<std::string>{refusal.toStdString()});
+        }
+        w.keys(keys.mid(1).join(' '));
+    }
+    QVERIFY(w.focus() == w.grid().view() || w.grid().view()->isAncestorOf(w.focus()));
+    QCOMPARE(stateName(w.query().state()), QString("edit"));
+    QCOMPARE(w.editorText(), editor);
+    QCOMPARE(QString::fromStdString(w.query().fieldByName("ab").displayText()), QString("x"));
+    for (int press = 1; press < presses; ++press) {
+        w.keys("Esc");
+        QCOMPARE(w.editorText(), QString("<closed>"));
+        QCOMPARE(stateName(w.query().state()), QString("edit"));  // the values are still there
+        QCOMPARE(QString::fromStdString(w.query().fieldByName("ab").displayText()), QString("x"));
+    }
+    w.keys("Esc");
+    QCOMPARE(stateName(w.query().state()), QString("browse"));
+    QCOMPARE(w.editorText(), QString("<closed>"));
+    if (deleted) {
+        QCOMPARE(static_cast<int>(w.query().recordCount()), 2);
+        QCOMPARE(QString::fromStdString(w.query().fieldByName("ab").displayText()), QString("a2"));
+        w.keys("Right z Down");
+        QCOMPARE(w.file("ab || '/' || cf"), QString("a2/z,a3/c3"));
+    } else {
+        QCOMPARE(QString::fromStdString(w.query().fieldByName("ab").displayText()),
+                 QString("their"));
+        w.keys("Right z Down");  // its cf, stored beside their ab
+        QCOMPARE(w.file("ab || '/' || cf"), QString("their/z,a2/c2,a3/c3"));
+    }
 }
 
 QTEST_MAIN(GridTest)
