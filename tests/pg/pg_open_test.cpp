@@ -288,7 +288,7 @@ TEST_F(PgOpen, ConnectingFailsWithAClearMessage) {
     };
     const Case cases[] = {
         {"Provider=PostgreSQL;Data Source=host=" + dir + " port=1 user=tf",
-         "Is the server running locally and accepting connections on that socket?"},
+         "\nIs the server running locally and accepting connections on that socket?"},
         {"Provider=PostgreSQL;Data Source=" + conninfo("user=nobody"),
          "role \"nobody\" does not exist"},
         {"Provider=PostgreSQL;Data Source=" + conninfo("user=tf_pw"),
@@ -312,7 +312,9 @@ TEST_F(PgOpen, ConnectingFailsWithAClearMessage) {
             ADD_FAILURE() << "opened";
         } catch (const EOleException& e) {
             EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
-            EXPECT_EQ(e.message().find('\n'), std::string::npos) << e.message();
+            // libpq's lines stay lines, without indents, blank ends or empty lines.
+            for (const char* doubled : {"\n\n", "\n ", " \n", "\t", "  "})
+                EXPECT_EQ(e.message().find(doubled), std::string::npos) << e.message();
             if (c.message == refused) {
                 EXPECT_EQ(e.message(), refused);
             }
@@ -352,7 +354,7 @@ TEST_F(PgOpen, PasswordComesFromTheEnvironmentOrThePasswordFile) {
             ADD_FAILURE() << "opened";
         } catch (const EOleException& e) {
             EXPECT_NE(
-                e.message().find("fe_sendauth: no password supplied; password file \"" + file +
+                e.message().find("fe_sendauth: no password supplied\npassword file \"" + file +
                                  "\" has group or world access; permissions should be "
                                  "u=rw (0600) or less"),
                 std::string::npos)

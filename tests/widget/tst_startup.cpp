@@ -258,7 +258,7 @@ private slots:
 
     // The one real box: the stop icon, OK only, the title as caption, owned by the hidden
     // application window, every other window locked while it is up, and the text shown as it
-    // is, markup included.
+    // is, markup and line breaks included.
     void errorDisplayIsAModalStopBox_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
@@ -269,6 +269,12 @@ private slots:
                                                << "a &amp; b<br>c.";
         QTest::newRow("link") << "<a href=\"x\">here</a>"
                               << "<a href=\"x\">here</a>.";
+        // libpq's lines (tests/unit/server_message_test.cpp) stay lines in the box.
+        QTest::newRow("libpq's lines")
+            << "connection to server at \"db\" (10.0.0.1), port 5432 failed: Connection refused\n"
+               "Is the server running on that host and accepting TCP/IP connections?"
+            << "connection to server at \"db\" (10.0.0.1), port 5432 failed: Connection refused\n"
+               "Is the server running on that host and accepting TCP/IP connections?.";
     }
 
     void errorDisplayIsAModalStopBox() {

@@ -7,27 +7,29 @@
 #include "platform/system/exception.h"
 
 namespace tf::ado::postgres {
-namespace {
-
-// libpq's texts run over several lines ("...failed: ...\n\tIs the server running ...?"): one
-// line reads better in a message box.
-std::string oneLine(std::string_view text) {
+std::string libpqLines(std::string_view text) {
     std::string out;
-    bool space = false;
+    bool blank = false;    // blanks seen since the last character of the line
+    bool newLine = false;  // a line break seen since the last character
     for (char c : text) {
-        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
-            space = !out.empty();
+        if (c == '\n' || c == '\r') {
+            newLine = !out.empty();
+            blank = false;
             continue;
         }
-        if (space)
+        if (c == '\t' || c == ' ') {
+            blank = !newLine && !out.empty();
+            continue;
+        }
+        if (newLine)
+            out.push_back('\n');
+        else if (blank)
             out.push_back(' ');
-        space = false;
+        newLine = blank = false;
         out.push_back(c);
     }
     return out;
 }
-
-}  // namespace
 
 void providerFailure(const std::string& text) {
     throw EOleException(oleErrorText(text, kProviderFailure), kProviderFailure);
@@ -40,7 +42,7 @@ Result check(PGresult* raw, PGconn* conn) {
         return result;
     const char* primary =
         result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    std::string text = primary ? primary : oneLine(PQerrorMessage(conn));
+    std::string text = primary ? primary : libpqLines(PQerrorMessage(conn));
     if (PQstatus(conn) == CONNECTION_BAD)
         providerFailure("The connection to the database server was lost: " + text);
     providerFailure(text);
@@ -49,13 +51,13 @@ Result check(PGresult* raw, PGconn* conn) {
 void connectFailed(PGconn* conn, const std::vector<std::string>& notices) {
     if (!conn)
         providerFailure("out of memory");
-    std::string text = oneLine(PQerrorMessage(conn));
+    std::string text = libpqLines(PQerrorMessage(conn));
     for (const std::string& notice : notices)
-        text += "; " + oneLine(notice);
+        text += "\n" + libpqLines(notice);
     // libpq writes why it passed over the password file to standard error, which nobody sees.
     if (PQconnectionNeedsPassword(conn))
         if (std::optional<std::string> problem = passwordFileProblem(conn))
-            text += "; " + *problem;
+            text += "\n" + *problem;
     providerFailure(text);
 }
 

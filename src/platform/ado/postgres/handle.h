@@ -34,8 +34,15 @@ using Result = std::unique_ptr<PGresult, ClearResult>;
 // lost.
 Result check(PGresult* result, PGconn* conn);
 
-// Throws for a connection attempt that failed, with libpq's text and what was said while
-// connecting (`notices`) on one line, and why no password was found when that is the reason.
+// libpq's text as the error box shows it: its lines stay lines ("...failed: Connection refused",
+// "Is the server running on that host...?"), each without its indent and trailing blanks, with
+// runs of blanks as one space ("FATAL:  password..." reads "FATAL: password..."); empty lines,
+// and the line break at the end, are dropped.
+std::string libpqLines(std::string_view text);
+
+// Throws for a connection attempt that failed: libpq's text, then what the server said while
+// connecting (`notices`), then why no password was found when that is the reason, each on
+// lines of its own.
 [[noreturn]] void connectFailed(PGconn* conn, const std::vector<std::string>& notices);
 
 // Throws an EOleException with `text`, as for every refusal here.
