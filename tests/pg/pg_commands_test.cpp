@@ -44,8 +44,8 @@ protected:
     test::FailureRecorder failures;
 };
 
-// A lock held by another session, and a connection the server ended: the server's message or
-// a clear one, the record stays pending with the user's values, and a retry stores it.
+// A lock held by another session: the server's message, the record stays pending with the
+// user's values, and a retry stores it, though the server ended the session meanwhile.
 TEST_F(PgCommands, LockedRowAndLostConnectionLoseNothing) {
     auto q = test::makeQuery(connectionString(
         "application_name=commands options='-csearch_path=" + schema_ + " -clock_timeout=200ms'"));
@@ -59,15 +59,10 @@ TEST_F(PgCommands, LockedRowAndLostConnectionLoseNothing) {
     EXPECT_EQ(q->fieldByName("ab").displayText(), "mine");
     other.exec("COMMIT");
 
-    admin->exec(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-        "WHERE application_name = 'commands'");
-    const std::string lost = failureOf([&] { q->post(); });
-    EXPECT_EQ(lost.rfind("The connection to the database server was lost: ", 0), 0u) << lost;
-    EXPECT_EQ(q->state(), TDataSetState::dsEdit);
-    EXPECT_EQ(q->fieldByName("ab").displayText(), "mine");
-    EXPECT_EQ(table(), "1:a1:c1,2:a2:c2");
+    // The server ended the session meanwhile: the retry goes through a new one at once.
+    endSessions("commands");
     q->post();
+    EXPECT_EQ(q->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(table(), "1:mine:c1,2:a2:c2");
 }
 

@@ -132,6 +132,27 @@ TEST_F(PgOpen, DemoTableOnTheServerOpensLikeTheFile) {
     EXPECT_EQ(q.fieldByName("ab").displayText(), codepage::ansiFromUtf8("西瓜"));
 }
 
+// A table larger than a quarter of the server's buffers may be scanned from the middle, where
+// another session's scan of it has got to; the program's read starts at the first row every
+// time, so that "row 1" is the same at every start.
+TEST_F(PgOpen, ALargeTableIsReadFromItsFirstRowEveryTime) {
+    // About 1 kB a row, stored uncompressed: enough rows for a third more than that quarter.
+    const long long bytes = std::stoll(admin->text(
+        "SELECT setting::bigint * 8192 FROM pg_settings WHERE name = 'shared_buffers'"));
+    admin->exec("CREATE TABLE big (id int PRIMARY KEY, pad text);"
+                "ALTER TABLE big ALTER COLUMN pad SET STORAGE PLAIN;"
+                "INSERT INTO big SELECT g, repeat(md5(g::text), 30) FROM generate_series(1, " +
+                std::to_string(bytes / 4 / 1000 * 4 / 3) + ") g");
+    const std::string middle = admin->text("SELECT count(*) / 2 FROM big");
+    // Another session's scan that stops half-way leaves where it got to for the next one.
+    admin->exec("SELECT id FROM big OFFSET " + middle + " LIMIT 1");
+    ASSERT_NE(admin->text("SELECT id FROM big LIMIT 1"), "1")
+        << "the server did not start a scan in the middle: the case shows nothing here";
+    admin->exec("SELECT id FROM big OFFSET " + middle + " LIMIT 1");
+    auto rs = openRecordset(connectionString(), "select * from big");
+    EXPECT_EQ(rs->value(0, 0).integer, 1);
+}
+
 // Which results can be changed: only where each row is exactly one row of one table whose
 // primary key is shown; statements that change data are never run.
 TEST_F(PgOpen, OnlyRowsOfOneTableWithItsKeyCanBeChanged) {

@@ -3,10 +3,12 @@
 // schema of its own for each test.
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -112,6 +114,16 @@ protected:
     }
     std::string connectionString(const std::string& extra = "") const {
         return "Provider=PostgreSQL;Data Source=" + conninfo(extra);
+    }
+
+    // Ends the sessions of an application name, as a server restart would, and waits until
+    // they are gone.
+    void endSessions(const std::string& application) {
+        const std::string which =
+            " FROM pg_stat_activity WHERE application_name = '" + application + "'";
+        admin->exec("SELECT pg_terminate_backend(pid)" + which);
+        for (int i = 0; i < 250 && admin->text("SELECT count(*)" + which) != "0"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     std::unique_ptr<Client> admin;

@@ -2,6 +2,8 @@
 // each reaches the server at once, touches exactly the row that was read, refuses to overwrite
 // what another session changed, waits a bounded time for another session's lock, and survives
 // a lost connection.
+#include <unistd.h>
+
 #include <csignal>
 
 #include "data/field_list.h"
@@ -147,13 +149,7 @@ CREATE TRIGGER checked AFTER INSERT OR UPDATE ON t FOR EACH ROW EXECUTE FUNCTION
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        admin->exec(
-            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-            "WHERE application_name = 'again'");
-        EXPECT_EQ(failureOf([&] {
-                      rs->store(edit(2, {{1, DbValue::ofText("lost")}}));
-                  }).rfind("The connection to the database server was lost: ", 0),
-                  0u);
+        endSessions("again");
         if (*c.otherSession)
             admin->exec(c.otherSession);
         const std::string before = admin->text(stored);
@@ -222,19 +218,84 @@ TEST_F(PgWrite, WithoutAWaitOfItsOwnTheSessionWaitsFiveSeconds) {
     EXPECT_STREQ(PQgetvalue(r2.get(), 0, 0), "250ms");
 }
 
-// The server ends the session (a restart, an administrator): the store fails with a clear
-// message and writes nothing; the next store connects again and succeeds.
-TEST_F(PgWrite, ALostConnectionIsReportedAndTheNextStoreReconnects) {
+// The server ended the session while it sat idle (a restart, an administrator): the next
+// store is sent on a new connection and succeeds at the first try. One that ends during the
+// statement fails with a clear message, writes nothing, and the same store then succeeds.
+TEST_F(PgWrite, ASessionEndedByTheServerNeverCostsAStore) {
     auto rs = open("select * from t", "application_name=lost");
-    admin->exec(
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-        "WHERE application_name = 'lost'");
-    const RowChange change = edit(0, {{1, DbValue::ofText("mine")}});
+    endSessions("lost");
+    rs->store(edit(0, {{1, DbValue::ofText("mine")}}));
+    EXPECT_EQ(rows(), "1/mine/x/7,2/b/y/7,3/c/z/7");
+    endSessions("lost");
+    rs->remove(2);
+    EXPECT_EQ(rows(), "1/mine/x/7,2/b/y/7");
+
+    admin->exec(R"sql(
+CREATE FUNCTION end_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN
+    IF NEW.cf = 'end' THEN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5);
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER ends BEFORE UPDATE ON t FOR EACH ROW EXECUTE FUNCTION end_session();
+)sql");
+    const RowChange change = edit(1, {{2, DbValue::ofText("end")}});
     const std::string message = failureOf([&] { rs->store(change); });
     EXPECT_EQ(message.rfind("The connection to the database server was lost: ", 0), 0u) << message;
-    EXPECT_EQ(rows(), "1/a/x/7,2/b/y/7,3/c/z/7");
+    EXPECT_EQ(rows(), "1/mine/x/7,2/b/y/7");
+    EXPECT_EQ(text(rs->value(1, 2)), "y");
+    admin->exec("DROP TRIGGER ends ON t");
     rs->store(change);
+    EXPECT_EQ(rows(), "1/mine/x/7,2/b/end/7");
+}
+
+// A store or delete whose answer never came although the server had done it (here the
+// answer is late because a trigger sleeps past the command timeout, and the program has given
+// the connection up): the next store or delete of the row finds the person's own values there
+// and counts them as stored, never as another program's change, and does not run twice.
+TEST_F(PgWrite, AStoreWhoseAnswerWasLostIsFoundStoredAfterwards) {
+    admin->exec(R"sql(
+CREATE TABLE stall (once int); CREATE TABLE log (what text);
+CREATE FUNCTION late() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN
+    INSERT INTO log VALUES (TG_OP);
+    IF EXISTS (SELECT FROM stall) THEN DELETE FROM stall; PERFORM pg_sleep(2); END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER late AFTER UPDATE OR DELETE ON t FOR EACH ROW EXECUTE FUNCTION late();
+)sql");
+    ado::Command command;
+    auto rs = pgtest::open(connectionString() + ";Command Timeout=1", "select * from t", command);
+    const auto lateAnswer = [&](const std::function<void()>& action) {
+        admin->exec("INSERT INTO stall VALUES (1)");
+        EXPECT_EQ(failureOf(action),
+                  "The database server did not answer within 1 s; the connection was closed");
+        // The given-up session still finishes its statement and commits it.
+        for (int i = 0; i < 100 && admin->text("SELECT count(*) FROM stall") != "0"; ++i)
+            ::usleep(50'000);
+    };
+    const RowChange mine = edit(0, {{1, DbValue::ofText("mine")}});
+    lateAnswer([&] { rs->store(mine); });
     EXPECT_EQ(rows(), "1/mine/x/7,2/b/y/7,3/c/z/7");
+    EXPECT_EQ(text(rs->value(0, 1)), "a");  // not shown as stored before it is known
+    rs->store(mine);
+    EXPECT_EQ(text(rs->value(0, 1)), "mine");
+    EXPECT_EQ(admin->text("SELECT count(*) FROM log"), "1");
+
+    // Changed further meanwhile: the new values are stored over the person's own.
+    lateAnswer([&] { rs->store(edit(1, {{1, DbValue::ofText("first")}})); });
+    rs->store(edit(1, {{1, DbValue::ofText("second")}, {2, DbValue::ofText("too")}}));
+    EXPECT_EQ(rows(), "1/mine/x/7,2/second/too/7,3/c/z/7");
+
+    lateAnswer([&] { rs->remove(2); });
+    EXPECT_EQ(rows(), "1/mine/x/7,2/second/too/7");
+    rs->remove(2);
+    EXPECT_EQ(rs->recordCount(), 2u);
+
+    // Another program's change after a lost answer is still refused.
+    lateAnswer([&] { rs->store(edit(0, {{2, DbValue::ofText("lost")}})); });
+    admin->exec("UPDATE t SET cf = 'theirs' WHERE id = 1");
+    EXPECT_EQ(failureOf([&] { rs->store(edit(0, {{2, DbValue::ofText("lost")}})); }),
+              std::string(kChanged) + "stored");
+    EXPECT_EQ(rows(), "1/mine/theirs/7,2/second/too/7");
 }
 
 // A server that stops answering (here its process for this session is stopped): the store

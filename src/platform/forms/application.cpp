@@ -23,9 +23,11 @@
 #include "platform/system/codepage.h"
 #include "platform/system/error_text.h"
 #include "platform/system/escape.h"
+#include "platform/system/outside_wait.h"
 #include "qt_text.h"
 #include "resources.h"
 #include "termination_requests.h"
+#include "window_wait.h"
 
 namespace tf {
 
@@ -133,6 +135,10 @@ TApplication::TApplication(const char* programName)
         else
             QGuiApplication::restoreOverrideCursor();
     });
+    // A wait for a server keeps the windows painting; closing gives it up.
+    setOutsideWaiter([this](const DescriptorWait& what, std::chrono::milliseconds timeout) {
+        return waitKeepingWindows(what, timeout, [this] { closeDuringWait(); });
+    });
 }
 
 TApplication::~TApplication() {
@@ -141,6 +147,7 @@ TApplication::~TApplication() {
     setEscapedFailureHandler(nullptr);
     setUiPoster(nullptr);
     BusyWait::setIndicator(nullptr);
+    setOutsideWaiter(nullptr);
     g_instance = nullptr;
     terminationRequests_.reset();
     closeWatcher_.reset();
@@ -206,6 +213,14 @@ void TApplication::requestClose() {
     // Not running yet: a box that is up at start-up ends, and the loop will not start.
     closeRequested_ = true;
     QCoreApplication::exit(0);
+}
+
+// A close during a wait for a server has given the wait up, and the statement fails with what
+// became of it. The person closes again once they have read that; a close from outside cannot
+// wait for anyone and is asked again at once.
+void TApplication::closeDuringWait() {
+    if (forcedClose_)
+        QMetaObject::invokeMethod(qt_.get(), [this] { requestClose(); }, Qt::QueuedConnection);
 }
 
 // What the person changed is stored first, as leaving it would store it. When that fails, a

@@ -93,6 +93,7 @@ public:
 
 private:
     TForm* adoptForm(std::unique_ptr<TForm> form);
+    void closeDuringWait();
     void loadForm(TForm* form);
     void messageBox(const std::string& text, const std::string& caption, unsigned flags);
     void destroyWindows();

@@ -1,7 +1,11 @@
 #include "session.h"
 
+#include <poll.h>
+
 #include <array>
 #include <charconv>
+#include <memory>
+#include <thread>
 #include <string_view>
 #include <utility>
 
@@ -18,6 +22,8 @@ constexpr const char* kLockTimeout = "5s";
 // How long connecting may take, unless the connection string says otherwise.
 constexpr const char* kConnectTimeout = "10";
 constexpr std::size_t kMaxPrepared = 200;
+// How long the server may take to confirm a cancel before the connection is given up.
+constexpr std::chrono::seconds kCancelGrace{2};
 
 struct ParamArrays {
     std::vector<const char*> values;
@@ -68,18 +74,24 @@ Session::Session(const std::string& conninfo, std::chrono::seconds answerTimeout
     connect();
 }
 
-void Session::onNotice(void* self, const char* message) {
+void Session::onNotice(void* self, const PGresult* notice) {
     auto* session = static_cast<Session*>(self);
+    // What the server says while the connection is idle comes here too: a FATAL one is its
+    // last word before it closes the connection.
+    const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC"))
+        session->closing_ = true;
     // Once connected, the server's notices would go to standard error; the program writes no
     // log. While connecting they may be the only word on why it failed.
     if (session->connecting_)
-        session->notices_.emplace_back(message);
+        session->notices_.emplace_back(PQresultErrorMessage(notice));
 }
 
 void Session::connect() {
     conn_.reset();
     prepared_.clear();  // they lived in the old server session
     notices_.clear();
+    closing_ = false;
     // Later entries win: the caller's string may set the timeout and the application name, but
     // the client encoding is always UTF-8, which is what the recordset layer holds text in.
     const std::array<const char*, 5> keywords{"connect_timeout", "fallback_application_name",
@@ -90,7 +102,7 @@ void Session::connect() {
     if (!c)
         connectFailed(nullptr, {});
     // Set before the first exchange, so that what the server says while connecting is kept.
-    PQsetNoticeProcessor(c.get(), &Session::onNotice, this);
+    PQsetNoticeReceiver(c.get(), &Session::onNotice, this);
     connecting_ = true;
     struct Done {
         bool& flag;
@@ -108,7 +120,10 @@ void Session::connect() {
             deadline - std::chrono::steady_clock::now());
         const SocketWait wait =
             state == PGRES_POLLING_READING ? SocketWait::Read : SocketWait::Write;
-        if (!waitForSocket(PQsocket(c.get()), wait, left))
+        const WaitEnd end = waitForSocket(PQsocket(c.get()), wait, left);
+        if (end == WaitEnd::GivenUp)
+            providerFailure("Connecting to the database server was given up");
+        if (end == WaitEnd::TimedOut)
             noAnswer(timeout);
         state = PQconnectPoll(c.get());
     }
@@ -126,6 +141,9 @@ void Session::applySettings() {
     const std::string settings =
         "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'postgres';"
         "SET extra_float_digits = 1; SET bytea_output = 'hex'; SET lc_monetary = 'C';"
+        // A plain read of a table starts at its first row every time, not where another
+        // session's scan of it happens to be: the same rows come in the same order.
+        "SET synchronize_seqscans = off;"
         "SELECT set_config('lock_timeout', '" +
         std::string(kLockTimeout) + "', false) WHERE current_setting('lock_timeout') = '0'";
     exec(settings);
@@ -151,9 +169,31 @@ void Session::applySettings() {
 }
 
 PGconn* Session::connection() {
-    if (!conn_ || PQstatus(conn_.get()) == CONNECTION_BAD)
+    if (!conn_ || PQstatus(conn_.get()) == CONNECTION_BAD || closedWhileIdle())
         connect();
     return conn_.get();
+}
+
+bool Session::closedWhileIdle() {
+    PGconn* c = conn_.get();
+    // Inside a transaction a new connection would lose what the transaction did so far: the
+    // statement goes to the old one and fails there as it should.
+    if (PQtransactionStatus(c) != PQTRANS_IDLE)
+        return false;
+    // An idle connection has nothing to read unless the server spoke first: a closing word
+    // and then the end of the stream, or a notice (nothing lost by reading it now). libpq
+    // hands the word on as a notice (onNotice) once it looks at it; the end may come later.
+    pollfd p{};
+    p.fd = PQsocket(c);
+    p.events = POLLIN;
+    for (int reads = 0; reads < 4 && ::poll(&p, 1, 0) > 0; ++reads) {
+        if (!PQconsumeInput(c))
+            return true;
+        PQisBusy(c);  // has libpq look at what came, which hands a notice on
+        if (PQstatus(c) == CONNECTION_BAD || closing_)
+            return true;
+    }
+    return false;
 }
 
 void Session::abandon() {
@@ -164,13 +204,46 @@ void Session::abandon() {
     noAnswer(answerTimeout_);
 }
 
+void Session::await(PGconn* c, SocketWait wait) {
+    switch (waitForSocket(PQsocket(c), wait, cancelled_ ? kCancelGrace : answerTimeout_)) {
+        case WaitEnd::Ready:
+            return;
+        case WaitEnd::GivenUp:
+            if (!cancelled_) {
+                cancel(c);
+                return;
+            }
+            break;
+        case WaitEnd::TimedOut:
+            break;
+    }
+    if (!cancelled_)
+        abandon();
+    conn_.reset();
+    prepared_.clear();
+    providerFailure(
+        "The statement was cancelled, and the database server did not confirm it; the "
+        "connection was closed");
+}
+
+void Session::cancel(PGconn* c) {
+    cancelled_ = true;
+    // libpq sends a cancel request on a connection of its own and waits for the server to
+    // take it: on a thread of its own, which owns the request and ends by itself.
+    std::shared_ptr<PGcancel> request(PQgetCancel(c), &PQfreeCancel);
+    if (request)
+        std::thread([request] {
+            std::array<char, 256> why{};
+            PQcancel(request.get(), why.data(), static_cast<int>(why.size()));
+        }).detach();
+}
+
 void Session::flush(PGconn* c) {
     for (;;) {
         const int left = PQflush(c);
         if (left <= 0)
             return;  // sent, or broken: the results say which
-        if (!waitForSocket(PQsocket(c), SocketWait::ReadOrWrite, answerTimeout_))
-            abandon();
+        await(c, SocketWait::ReadOrWrite);
         if (!PQconsumeInput(c))
             return;
     }
@@ -178,8 +251,7 @@ void Session::flush(PGconn* c) {
 
 Result Session::nextResult(PGconn* c) {
     while (PQisBusy(c)) {
-        if (!waitForSocket(PQsocket(c), SocketWait::Read, answerTimeout_))
-            abandon();
+        await(c, SocketWait::Read);
         if (!PQconsumeInput(c))
             break;  // broken: PQgetResult reports it
     }
@@ -191,6 +263,18 @@ std::vector<Result> Session::resultsUntilIdle(PGconn* c) {
     std::vector<Result> results;
     while (Result r = nextResult(c))
         results.push_back(std::move(r));
+    return results;
+}
+
+void Session::startStatement() {
+    answerLost_ = false;
+    cancelled_ = false;
+}
+
+std::vector<Result> Session::answer(PGconn* c, bool pipeline) {
+    answerLost_ = true;  // until the whole answer is in: abandon() leaves it so
+    std::vector<Result> results = pipeline ? resultsUntilSync(c) : resultsUntilIdle(c);
+    answerLost_ = results.empty() || PQstatus(c) == CONNECTION_BAD;
     return results;
 }
 
@@ -228,25 +312,28 @@ void Session::rollbackIfOpen() noexcept {
 }
 
 Result Session::exec(const std::string& sql) {
+    startStatement();
     PGconn* c = connection();
     if (!PQsendQuery(c, sql.c_str()))
         check(nullptr, c);
-    std::vector<Result> results = resultsUntilIdle(c);
+    std::vector<Result> results = answer(c, false);
     return firstFailureOrLast(results, c);
 }
 
 Result Session::exec(const std::string& sql, const Params& params) {
+    startStatement();
     PGconn* c = connection();
     ParamArrays a(params);
     if (!PQsendQueryParams(c, sql.c_str(), static_cast<int>(params.values.size()),
                            params.types.data(), a.values.data(), a.lengths.data(),
                            params.binary.data(), 0))
         check(nullptr, c);
-    std::vector<Result> results = resultsUntilIdle(c);
+    std::vector<Result> results = answer(c, false);
     return firstFailureOrLast(results, c);
 }
 
 Result Session::execPrepared(const std::string& sql, const Params& params) {
+    startStatement();
     PGconn* c = connection();
     auto it = prepared_.find(sql);
     const bool known = it != prepared_.end();
@@ -265,7 +352,7 @@ Result Session::execPrepared(const std::string& sql, const Params& params) {
         if (!PQsendQueryPrepared(c, name.c_str(), n, a.values.data(), a.lengths.data(),
                                  params.binary.data(), 0))
             check(nullptr, c);
-        results = resultsUntilIdle(c);
+        results = answer(c, false);
     } else {
         // The statement's preparation and its first run travel together: one round trip.
         if (PQenterPipelineMode(c) != 1 ||
@@ -274,7 +361,7 @@ Result Session::execPrepared(const std::string& sql, const Params& params) {
                                  params.binary.data(), 0) ||
             PQpipelineSync(c) != 1)
             check(nullptr, c);
-        results = resultsUntilSync(c);
+        results = answer(c, true);
         PQexitPipelineMode(c);
     }
     Result r = firstFailureOrLast(results, c);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "handle.h"
+#include "socket_wait.h"
 #include "platform/ado/handle_lease.h"
 
 namespace tf::ado::postgres {
@@ -57,9 +58,25 @@ public:
     // Ends a transaction that a failure left open; never connects again, never throws.
     void rollbackIfOpen() noexcept;
 
+    // Whether the last statement was sent and its answer never came (the server fell silent,
+    // or the connection broke on the way): it may or may not have run.
+    bool answerLost() const { return answerLost_; }
+
 private:
     void connect();
+    // Whether the server closed the connection while nothing was under way on it (a restart,
+    // an administrator ending the session): such a connection looks sound until something is
+    // sent, and what was sent would then be lost for nothing.
+    bool closedWhileIdle();
+    // Sends nothing; waits for the answer to what was just sent, noting whether it came.
+    std::vector<Result> answer(PGconn* c, bool pipeline);
     void applySettings();
+    void startStatement();
+    // Waits for the socket, within the answer timeout. A wait the person gives up cancels the
+    // statement, and the server then has a short time to confirm; without an answer the
+    // connection is given up (and the statement's fate unknown: answerLost()).
+    void await(PGconn* c, SocketWait wait);
+    void cancel(PGconn* c);
     // Sends what libpq holds queued, then every result up to the end of the exchange.
     void flush(PGconn* c);
     Result nextResult(PGconn* c);
@@ -67,7 +84,7 @@ private:
     std::vector<Result> resultsUntilSync(PGconn* c);
     // Gives the connection up after the server stayed silent too long, and says so.
     [[noreturn]] void abandon();
-    static void onNotice(void* self, const char* message);
+    static void onNotice(void* self, const PGresult* notice);
 
     std::string conninfo_;
     std::chrono::milliseconds answerTimeout_;
@@ -76,6 +93,9 @@ private:
     std::uint64_t preparedCount_ = 0;
     std::vector<std::string> notices_;  // what the server and libpq said while connecting
     bool connecting_ = false;
+    bool closing_ = false;  // the server said its last word on this connection
+    bool answerLost_ = false;
+    bool cancelled_ = false;  // the statement under way was asked to stop
 };
 
 // A connection's session, shared by its reader and its writer (threading: handle_lease.h).

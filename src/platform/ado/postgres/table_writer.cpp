@@ -86,8 +86,73 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
     return readReturned(r);
 }
 
+std::vector<DbValue> TableWriter::keyOf(const std::vector<DbValueView>& read) const {
+    std::vector<DbValue> key;
+    for (std::size_t c : target_.key)
+        key.push_back({read[c].kind, read[c].integer, read[c].real, std::string(read[c].bytes)});
+    return key;
+}
+
+void TableWriter::noteIfUnanswered(const std::vector<DbValueView>& read,
+                                   const std::vector<ColumnChange>& sent, bool removal) {
+    if (!transaction_ || !transaction_->answerLost())
+        return;
+    std::vector<DbValue> key = keyOf(read);
+    std::erase_if(unanswered_, [&](const Unanswered& u) { return u.key == key; });
+    unanswered_.push_back({std::move(key), sent, removal});
+}
+
+std::optional<TableWriter::Unanswered> TableWriter::takeUnanswered(
+    const std::vector<DbValueView>& read) {
+    if (unanswered_.empty())
+        return std::nullopt;
+    const std::vector<DbValue> key = keyOf(read);
+    const auto it = std::find_if(unanswered_.begin(), unanswered_.end(),
+                                 [&](const Unanswered& u) { return u.key == key; });
+    if (it == unanswered_.end())
+        return std::nullopt;
+    Unanswered earlier = std::move(*it);
+    unanswered_.erase(it);
+    return earlier;
+}
+
+bool TableWriter::landed(const Unanswered& earlier, const std::vector<DbValueView>& read) {
+    // The server compares, as it did for the store itself: the row by its key, holding what
+    // was sent. A key column that the store changed is looked for with its new value.
+    Params params;
+    std::string cond;
+    const auto sent = [&](std::size_t column) {
+        return std::find_if(earlier.sent.begin(), earlier.sent.end(),
+                            [&](const ColumnChange& c) { return c.first == column; });
+    };
+    for (std::size_t c : target_.key)
+        if (sent(c) == earlier.sent.end())
+            cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
+    for (const auto& [column, value] : earlier.sent)
+        cond += (cond.empty() ? "" : " AND ") + condition(params, column, value.view());
+    Result r = transaction_->exec("SELECT 1 FROM ONLY " + target_.table + " WHERE " + cond, params);
+    const bool found = PQntuples(r.get()) > 0;
+    return earlier.removal ? !found : found;
+}
+
 std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
                                          const std::vector<ColumnChange>& changes) {
+    // The row must still hold what was read; or, where an earlier store of it whose answer
+    // never came did reach the table, what that store sent: the person's own values are no
+    // change by another program.
+    std::vector<DbValueView> against = read;
+    const std::optional<Unanswered> earlier = takeUnanswered(read);
+    if (earlier && !earlier->removal && landed(*earlier, read)) {
+        for (const auto& [column, value] : earlier->sent)
+            against[column] = value.view();
+        // The same store again: it is in the table already, and running it twice would run
+        // the table's triggers twice.
+        if (earlier->sent == changes) {
+            if (std::optional<std::vector<DbValue>> row = reread(against))
+                return std::move(*row);
+            rowChangedElsewhere("stored");
+        }
+    }
     Params params;
     std::string set;
     for (const auto& [column, value] : changes)
@@ -96,23 +161,43 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
     const std::vector<std::size_t> where = updateConditionColumns(target_.key, changes);
     std::string cond;
     for (std::size_t c : where)
-        cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
-    Result r = transaction_->execPrepared(
-        "UPDATE ONLY " + target_.table + " SET " + set + " WHERE " + cond + returning_, params);
+        cond += (cond.empty() ? "" : " AND ") + condition(params, c, against[c]);
+    Result r;
+    try {
+        r = transaction_->execPrepared(
+            "UPDATE ONLY " + target_.table + " SET " + set + " WHERE " + cond + returning_, params);
+    } catch (...) {
+        noteIfUnanswered(read, changes, false);
+        throw;
+    }
     if (PQntuples(r.get()) != 1)
         rowChangedElsewhere("stored");
     return readReturned(r);
 }
 
 void TableWriter::remove(const std::vector<DbValueView>& read) {
+    std::vector<DbValueView> against = read;
+    const std::optional<Unanswered> earlier = takeUnanswered(read);
+    if (earlier && landed(*earlier, read)) {
+        if (earlier->removal)
+            return;  // gone, as the person asked
+        for (const auto& [column, value] : earlier->sent)
+            against[column] = value.view();
+    }
     // Every column that comes from the table must still hold what was read.
     Params params;
     std::string cond;
     for (std::size_t c = 0; c < target_.origin.size(); ++c)
         if (!target_.origin[c].empty())
-            cond += (cond.empty() ? "" : " AND ") + condition(params, c, read[c]);
-    Result r =
-        transaction_->execPrepared("DELETE FROM ONLY " + target_.table + " WHERE " + cond, params);
+            cond += (cond.empty() ? "" : " AND ") + condition(params, c, against[c]);
+    Result r;
+    try {
+        r = transaction_->execPrepared("DELETE FROM ONLY " + target_.table + " WHERE " + cond,
+                                       params);
+    } catch (...) {
+        noteIfUnanswered(read, {}, true);
+        throw;
+    }
     if (std::strcmp(PQcmdTuples(r.get()), "1") != 0)
         rowChangedElsewhere("deleted");
 }

@@ -36,10 +36,25 @@ private:
     std::string condition(Params& params, std::size_t column, const DbValueView& value) const;
     std::vector<DbValue> readReturned(const Result& r) const;
 
+    // A store or delete whose answer never came: it may have run. What it sent is kept, so
+    // that the next store or delete of the row can tell from the row itself.
+    struct Unanswered {
+        std::vector<DbValue> key;
+        std::vector<ColumnChange> sent;  // none for a delete
+        bool removal = false;
+    };
+    std::vector<DbValue> keyOf(const std::vector<DbValueView>& read) const;
+    void noteIfUnanswered(const std::vector<DbValueView>& read,
+                          const std::vector<ColumnChange>& sent, bool removal);
+    std::optional<Unanswered> takeUnanswered(const std::vector<DbValueView>& read);
+    // Whether the unanswered store or delete of the row read as `read` reached the table.
+    bool landed(const Unanswered& earlier, const std::vector<DbValueView>& read);
+
     std::shared_ptr<SessionKeeper> keeper_;
     SessionKeeper::Lease transaction_;  // held from begin() to its end
     TableTarget target_;
     std::string returning_;  // " RETURNING" and every column of the statement
+    std::vector<Unanswered> unanswered_;  // a few at most: one per row left pending
 };
 
 }  // namespace tf::ado::postgres
