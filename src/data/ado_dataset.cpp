@@ -5,6 +5,7 @@
 #include "field_list.h"
 #include "platform/ado/snapshot_budget.h"
 #include "platform/system/busy_wait.h"
+#include "platform/system/codepage.h"
 #include "platform/system/escape.h"
 #include "platform/system/exception.h"
 #include "platform/system/ui_thread.h"
@@ -131,6 +132,10 @@ DbValueView TCustomADODataSet::internalValue(std::size_t record, std::size_t fie
 
 bool TCustomADODataSet::internalCanModify() const {
     return recordset_ && recordset_->supports(ado::kSupportsUpdate);
+}
+
+std::string TCustomADODataSet::internalReadOnlyReason() const {
+    return recordset_ ? codepage::ansiFromUtf8(recordset_->readOnlyReason()) : std::string();
 }
 
 // A failure of the recordset reaches the caller as the dataset's own kind of failure, with

@@ -40,6 +40,7 @@ protected:
     std::size_t internalRecordCount() const override;
     DbValueView internalValue(std::size_t record, std::size_t fieldNo) const override;
     bool internalCanModify() const override;
+    std::string internalReadOnlyReason() const override;
     std::optional<std::size_t> internalPost(const PendingRecord& record) override;
     void internalDelete(std::size_t record) override;
     CatchUp internalCatchUp(std::size_t record) override;

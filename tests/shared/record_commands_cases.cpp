@@ -305,6 +305,7 @@ TEST_P(RecordCommands, ReadOnlyResultsAndAClosedQueryRefuseEveryChange) {
         TDataSetState stateAfter;
     };
     const Case cases[] = {
+        // The file says why after these words (a view); the server does not.
         {"view", view.get(), "ADOQuery1: Cannot modify a read-only dataset",
          TDataSetState::dsBrowse},
         {"closed", closed.get(), "ADOQuery1: Cannot perform this operation on a closed dataset",
@@ -314,7 +315,7 @@ TEST_P(RecordCommands, ReadOnlyResultsAndAClosedQueryRefuseEveryChange) {
         SCOPED_TRACE(c.label);
         for (auto op : std::vector<std::function<void()>>{
                  [&] { c.q->edit(); }, [&] { c.q->insert(); }, [&] { c.q->append(); }}) {
-            EXPECT_EQ(failureOf(op), c.message);
+            EXPECT_TRUE(failureOf(op).starts_with(c.message)) << failureOf(op);
             EXPECT_EQ(c.q->state(), c.stateAfter);
         }
     }

@@ -100,7 +100,8 @@ struct AccessCase {
 
 const AccessCase kCases[] = {
     {"read-only mount", mountReadOnly, 0644,
-     "opened; edit: ADOQuery1: Cannot modify a read-only dataset"},
+     "opened; edit: ADOQuery1: Cannot modify a read-only dataset: 1234.mdb is open read-only: "
+     "the file, or the disk it is on, allows no writing"},
     {"no read permission", [](const std::string&) { return becomeAnUnprivilegedUser(); }, 0,
      "shown: \"1234.mdb\": unable to open database file: Permission denied (1 boxes)"},
 };

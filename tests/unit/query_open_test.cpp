@@ -345,7 +345,9 @@ const BadInput kBadInputs[] = {
          demo::createDemoDatabase(p);
          test::writeBytes(p, test::readBytes(p).substr(0, 1500));
      },
-     "select * from 資料表1", "database disk image is malformed"},
+     "select * from 資料表1",
+     "database disk image is malformed: 1234.mdb in {D} is damaged; replace it with a copy that "
+     "is not (a backup), or ask the one who sent it for a new one"},
     {"desktop database of another engine",
      [](const std::string& p) {
          std::string bytes(4096, '\0');
@@ -363,7 +365,9 @@ const BadInput kBadInputs[] = {
              bytes[i] = static_cast<char>(0xA5);
          test::writeBytes(p, bytes);
      },
-     "select * from 資料表1", "database disk image is malformed"},
+     "select * from 資料表1",
+     "database disk image is malformed: 1234.mdb in {D} is damaged; replace it with a copy that "
+     "is not (a backup), or ask the one who sent it for a new one"},
     {"missing table", [](const std::string& p) { test::execSql(p, "CREATE TABLE other (a)"); },
      "select * from 資料表1", "no such table: 資料表1"},
     {"no statement", [](const std::string& p) { demo::createDemoDatabase(p); }, "",
@@ -391,7 +395,10 @@ TEST_P(QueryOpenFailure, IsHandedOnOnceAndLeavesTheFileAlone) {
     }
 
     ASSERT_EQ(escapes.messages.size(), 1u);
-    EXPECT_EQ(escapes.messages[0], GetParam().message);
+    std::string expected = GetParam().message;  // {D}: the file's folder
+    if (const auto at = expected.find("{D}"); at != std::string::npos)
+        expected.replace(at, 3, std::filesystem::canonical(".").string());
+    EXPECT_EQ(escapes.messages[0], expected);
     EXPECT_FALSE(q->active());
     EXPECT_EQ(q->fieldCount(), 0u);
     EXPECT_EQ(std::filesystem::exists(path), existed);
@@ -429,7 +436,9 @@ TEST_F(QueryOpen, ReadOnlyFileOpensButRefusesEditing) {
         q->edit();
         FAIL() << "edit on a read-only file";
     } catch (const EDatabaseError& e) {
-        EXPECT_STREQ(e.what(), "ADOQuery1: Cannot modify a read-only dataset");
+        EXPECT_STREQ(e.what(),
+                     "ADOQuery1: Cannot modify a read-only dataset: 1234.mdb is open read-only: "
+                     "the file, or the disk it is on, allows no writing");
     }
     EXPECT_EQ(test::readBytes("1234.mdb"), before);
 }

@@ -66,7 +66,8 @@ TEST_F(RecordCommandsOnFile, WriteLockHeldElsewhereIsWaitedForReportedAndRetrySt
     const struct Unset {
         ~Unset() { BusyWait::setIndicator(nullptr); }
     } unset;
-    EXPECT_EQ(failureOf([&] { q->post(); }), "database is locked");
+    EXPECT_EQ(failureOf([&] { q->post(); }),
+              "database is locked: 1234.mdb is being written by another program; try again");
     EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     {
         const BusyWait outer;  // a wait inside another shows no second time
@@ -125,7 +126,9 @@ TEST_F(RecordCommandsOnFile, ReadOnlyFileRefusesEveryChange) {
     EXPECT_EQ(q->recordCount(), 2u);
     for (auto op : std::vector<std::function<void()>>{[&] { q->edit(); }, [&] { q->insert(); },
                                                       [&] { q->append(); }}) {
-        EXPECT_EQ(failureOf(op), "ADOQuery1: Cannot modify a read-only dataset");
+        EXPECT_EQ(failureOf(op),
+                  "ADOQuery1: Cannot modify a read-only dataset: 1234.mdb is open read-only: the "
+                  "file, or the disk it is on, allows no writing");
         EXPECT_EQ(q->state(), TDataSetState::dsBrowse);
     }
 }

@@ -78,7 +78,7 @@ int race(const std::string& file, unsigned seed, const std::string& name, int mi
                 std::printf("C %s %s\n", id.c_str(), old.c_str());
                 q->close();
                 q->open();
-            } else if (std::string(e.what()) == "database is locked") {
+            } else if (std::string(e.what()).starts_with("database is locked")) {
                 std::printf("L %s\n", id.c_str());
             } else {
                 std::printf("? %s %s\n", id.c_str(), e.what());

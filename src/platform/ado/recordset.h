@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "background_read.h"
@@ -51,6 +52,10 @@ public:
     DbValueView value(std::size_t record, std::size_t column) const;
 
     bool supports(CursorOption option) const;
+    // Why the rows cannot be changed, in words, UTF-8; empty where they can, or where the
+    // engine did not say.
+    const std::string& readOnlyReason() const { return readOnlyReason_; }
+    void setReadOnlyReason(std::string reason) { readOnlyReason_ = std::move(reason); }
 
     // Whether rows of the result may still come: until a take finds the read ended.
     bool reading() const { return rest_ != nullptr; }
@@ -112,6 +117,7 @@ private:
     RowStore rows_;
     std::vector<std::uint32_t> order_;  // visible record -> storage slot
     std::unique_ptr<RowWriter> writer_;
+    std::string readOnlyReason_;
     // Rows read again after a refusal, by storage slot: their values now, or none when gone.
     std::map<std::uint32_t, std::optional<std::vector<DbValue>>> latest_;
     // Counts the stores whose triggers changed other rows. A row read or stored since the last

@@ -125,8 +125,11 @@ void TDataSet::checkActive() const {
 }
 
 void TDataSet::checkCanModify() const {
-    if (!internalCanModify())
-        databaseError("Cannot modify a read-only dataset");
+    if (!internalCanModify()) {
+        const std::string why = internalReadOnlyReason();
+        databaseError(why.empty() ? "Cannot modify a read-only dataset"
+                                  : "Cannot modify a read-only dataset: " + why);
+    }
 }
 
 // A pending record is stored when something in it changed and dropped when nothing did.

@@ -133,6 +133,8 @@ protected:
     virtual std::size_t internalRecordCount() const = 0;
     virtual DbValueView internalValue(std::size_t record, std::size_t fieldNo) const = 0;
     virtual bool internalCanModify() const = 0;
+    // Why the records cannot be changed, in the user's code page; empty when nobody said.
+    virtual std::string internalReadOnlyReason() const { return {}; }
     virtual void internalEdit() {}
     virtual void internalInsert() {}
     // Stores the pending record; returns the stored record's index among the stored records

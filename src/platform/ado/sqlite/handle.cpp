@@ -2,7 +2,9 @@
 
 #include "database_file.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/system/codepage.h"
 #include "platform/system/error_text.h"
@@ -37,6 +39,60 @@ void distrustSchema(sqlite3* db) {
     // A LIKE pattern's cost grows steeply with its length.
     sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
 }
+
+// The system's reason for `error`, as the rest of a sentence: "permission denied".
+std::string systemReason(int error) {
+    char buffer[256];
+    std::string reason = ::strerror_r(error, buffer, sizeof buffer);
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return reason;
+}
+
+// The engine's words for a failure on an open file name neither the file nor what to do;
+// these say both, in UTF-8, where a person can act on them. Empty where the engine's words
+// are enough (a mistake in a statement, a refused value).
+std::string whatToDo(int rc, sqlite3* db) {
+    const char* path = sqlite3_db_filename(db, "main");
+    if (!path || !*path)
+        return {};
+    const std::filesystem::path file(path);
+    const std::string name = file.filename().string();
+    const std::string folder = file.parent_path().string();
+    const int extended = sqlite3_extended_errcode(db);
+    const int error = sqlite3_system_errno(db);
+    const bool denied = error == EACCES || error == EPERM || error == EROFS;
+    switch (rc & 0xFF) {
+        case SQLITE_CANTOPEN:
+            // The file itself is open: what cannot be made is the journal that a store writes
+            // beside it.
+            if (error == 0)
+                return "cannot create the journal beside " + name + " in " + folder;
+            return "cannot create the journal beside " + name + " in " + folder + ": " +
+                   systemReason(error) + (denied ? "; the folder must be writable" : "");
+        case SQLITE_READONLY:
+            if (extended == SQLITE_READONLY_DIRECTORY)
+                return "cannot create the journal beside " + name + " in " + folder +
+                       ": the folder is read-only; it must be writable";
+            return name + " in " + folder + " cannot be written: it is open read-only";
+        case SQLITE_BUSY:
+            return name + " is being written by another program; try again";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return name + " in " + folder +
+                   " is damaged; replace it with a copy that is not (a backup), or ask the one "
+                   "who sent it for a new one";
+        case SQLITE_FULL:
+            return "the disk that holds " + name + " in " + folder +
+                   " is full; make room on it and try again";
+        case SQLITE_IOERR:
+            return "reading or writing " + name + " or its journal in " + folder + " failed" +
+                   (error ? ": " + systemReason(error) : std::string());
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
 int check(int rc, sqlite3* db, std::string_view file) {
@@ -45,7 +101,13 @@ int check(int rc, sqlite3* db, std::string_view file) {
     const char* engine = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     // The engine speaks UTF-8 and names tables and columns in it; the user reads the code page.
     // Cut first: in UTF-8 a trailing space or full stop is never part of a wider character.
-    std::string text = codepage::ansiFromUtf8(oleErrorText(engine ? engine : "", failureCode(rc)));
+    std::string text = oleErrorText(engine ? engine : "", failureCode(rc));
+    if (file.empty() && db) {
+        // The engine's words first, as it said them; then the file and what to do.
+        if (std::string more = whatToDo(rc, db); !more.empty())
+            text.append(": ").append(more);
+    }
+    text = codepage::ansiFromUtf8(text);
     if (!file.empty()) {
         // The engine's text says neither which file nor why; the user needs both. The reason
         // comes last, so the error display's closing period follows a word, not a quote.

@@ -32,7 +32,9 @@ using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 // Throws an EOleException with the engine's description, in the user's code page, unless `rc`
 // is one of the codes that mean success (SQLITE_OK, SQLITE_ROW, SQLITE_DONE). Returns `rc`
 // otherwise. A failure to open `file` (in the user's code page) names it and the system's
-// reason.
+// reason. A failure on the open file that a person can act on (its folder not writable, a
+// lock held by another program, damage, a full disk) adds, after the engine's words, the
+// file's name and folder, the system's reason where there is one, and what to do.
 int check(int rc, sqlite3* db, std::string_view file = {});
 
 // A failure code in the runtime's numbering for SQLite's result code `rc`.

@@ -203,6 +203,7 @@ public:
             writer = std::make_unique<TableWriter>(keeper_, std::move(*shape.target));
         auto recordset = std::make_unique<Recordset>(std::move(shape.columns), std::move(rows),
                                                      std::move(writer), std::move(rest));
+        recordset->setReadOnlyReason(std::move(shape.readOnlyReason));
         if (rangeColumn)
             recordset->setRangeColumn(*rangeColumn);
         return recordset;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "column_types.h"
@@ -324,9 +325,23 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
         for (ColumnInfo& c : shape.columns)
             c.tableName.clear();
     // Every shown value must be a table value as it is; a computed one could not be stored.
-    if (table.empty() ||
-        std::any_of(origin.begin(), origin.end(), [](const std::string& o) { return o.empty(); }))
+    if (table.empty()) {
+        shape.readOnlyReason =
+            "its rows do not each come from one row of one table (a view, a join, grouping, "
+            "DISTINCT or a compound query)";
         return shape;
+    }
+    for (std::size_t c = 0; c < origin.size(); ++c) {
+        if (!origin[c].empty())
+            continue;
+        const std::string& shown = shape.columns[c].name;
+        shape.readOnlyReason = shown.empty()
+                                   ? "column " + std::to_string(c + 1) +
+                                         " has no name, so its values cannot be stored back"
+                                   : "column \"" + shown + "\" is not a column of " + table +
+                                         " as it is, so its values cannot be stored back";
+        return shape;
+    }
 
     TableTarget target;
     target.table = table;
@@ -334,14 +349,27 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
     target.key = shownKey(info, origin);
     if (target.key.empty()) {
         // No usable key among the shown columns: carry the rowid as a hidden last column.
-        if (!info.hasRowid)
+        const std::string untold = "no primary key of " + table +
+                                   " is among its columns, and its rows cannot be told "
+                                   "apart by ";
+        if (!info.hasRowid) {
+            shape.readOnlyReason = untold + "a rowid either (the table has none)";
             return shape;
+        }
         target.rowidName = freeRowidName(info);
-        if (target.rowidName.empty())
+        if (target.rowidName.empty()) {
+            shape.readOnlyReason = untold +
+                                   "their rowid either (columns of the table take all "
+                                   "of its names)";
             return shape;
+        }
         Statement carried = withRowid(db, own, *form, table, target.rowidName, count);
-        if (!carried)
+        if (!carried) {
+            shape.readOnlyReason = untold +
+                                   "their rowid either (the statement's form does not "
+                                   "allow adding it)";
             return shape;
+        }
         shape.statement = std::move(carried);
         ColumnInfo rowid;
         rowid.name = target.rowidName;
@@ -354,8 +382,14 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
         target.key.push_back(static_cast<std::size_t>(count));
     }
     shape.ranged = rangedRead(db, shape, target, info, shape.rangeColumn);
-    if (sqlite3_db_readonly(db, "main") == 1)
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        const char* path = sqlite3_db_filename(db, "main");
+        const std::string name =
+            path && *path ? std::filesystem::path(path).filename().string() : "the file";
+        shape.readOnlyReason =
+            name + " is open read-only: the file, or the disk it is on, allows no writing";
         return shape;
+    }
     for (std::size_t c = 0; c < shape.columns.size(); ++c) {
         const TableColumn* tc = findColumn(info, target.origin[c]);
         if (tc && !tc->generated && !shape.columns[c].autoIncrement)

@@ -29,9 +29,10 @@ struct StatementShape {
     Statement statement;  // ready to step; may carry the hidden rowid as its last column
     std::vector<ColumnInfo> columns;
     std::optional<TableTarget> target;  // empty: the rows cannot be changed
+    std::string readOnlyReason;         // without a target: why, in words, UTF-8
     // For a plain read of a whole table (no WHERE, ORDER BY, LIMIT or named index) whose rowid
-    // is among the columns: the same rows from a rowid on (?1, included), in rowid order, so that the
-    // table can be read in short ranges, each a read transaction of its own. Null otherwise.
+    // is among the columns: the same rows from a rowid on (?1, included), in rowid order, so that
+    // the table can be read in short ranges, each a read transaction of its own. Null otherwise.
     Statement ranged;
     std::size_t rangeColumn = 0;  // the column that holds the rowid
 };
