@@ -42,11 +42,14 @@ QString widerThan(const QString& text, int width, const QFontMetrics& metrics) {
 void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = widerThan(option->text, option->rect.width(), option->fontMetrics);
-    // The grid has no selection of its own: the one highlighted cell is the current one, and
-    // only while the grid has the focus.
+    // The view's own selection state is not what is drawn: the grid highlights the current cell
+    // and the cells selected with it, only while it has the focus. Inside a selection the
+    // current cell is framed, so that it shows where typing goes.
     option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     if (grid_.isHighlighted(index))
         option->state |= QStyle::State_Selected;
+    if (grid_.isCurrentInSelection(index))
+        option->state |= QStyle::State_HasFocus;
 }
 
 bool CellDelegate::eventFilter(QObject* object, QEvent* event) {

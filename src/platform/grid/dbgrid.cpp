@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 #include "cell_delegate.h"
 #include "cell_editor.h"
@@ -182,6 +183,8 @@ void TDBGrid::nameView() {
 }
 
 void TDBGrid::columnsChanged() {
+    selection_.reset();
+    dragFrom_.reset();
     layOutColumns();
     nameView();
 }
@@ -202,6 +205,11 @@ void TDBGrid::currentValuesChanged() {
 // Rows about to go: an editor on one of them is closed the proper way (keeping the focus in the
 // grid) before the view would drop it, and opens again on the record that is current after.
 void TDBGrid::rowsLeaving(int first, int last) {
+    // A selection would stand over other rows once these are gone.
+    selection_.reset();
+    dragFrom_.reset();
+    if (QItemSelectionModel* selected = view_->selectionModel())
+        selected->clearSelection();
     const int row = editing_.cell().row();
     if (editing_.open() && row >= first && row <= last)
         editing_.handle(CellEditing::Event::RowsLeaving);

@@ -7,10 +7,12 @@
 // The implementation is split by job: dbgrid.cpp (the component, its columns and how it
 // follows the dataset, the one way the current cell moves), grid_keys.cpp (the keys),
 // grid_editing.cpp (what the cell editor asks, clicks, leaving the grid, the delete
-// confirmation); the cell editor's life is cell_editing.h.
+// confirmation), grid_selection.cpp (the selected cells); the cell editor's
+// life is cell_editing.h.
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMetaObject>
 #include <QString>
@@ -67,11 +69,13 @@ protected:
 private:
     // What the view, model, delegate and cell editor ask of the grid (grid_control.h).
     bool keyDown(QKeyEvent* event) override;
-    void cellPressed(const QModelIndex& index) override;
+    void cellPressed(const QModelIndex& index, bool extend) override;
+    void cellDragged(const QModelIndex& index) override;
     void cellChosen(const QModelIndex& index) override;
     QWidget* createCellEditor(QWidget* parent, const QModelIndex& index) override;
     bool editorKey(QKeyEvent* event) override;
     bool isHighlighted(const QModelIndex& index) const override;
+    bool isCurrentInSelection(const QModelIndex& index) const override;
     bool mayChangeCell() override;
     bool acceptsChar(char32_t c) const override;
     void changeRefused(std::optional<char32_t> refused) override;
@@ -123,7 +127,8 @@ private:
     // The view and the editor show the dataset's current record, in the current column.
     void showCurrentCell();
 
-    // Keys (grid_keys.cpp).
+    // Keys (grid_keys.cpp). keyDown adds the selection's keys around keyAction, which moves.
+    bool keyAction(QKeyEvent* event);
     bool untouchedNewRecord() const;
     bool atEnd() const;
     void up();
@@ -147,6 +152,34 @@ private:
     void leave(QWidget* now);
     bool confirmDelete();
 
+    // The selection (grid_selection.cpp): the cells between an anchor and a far corner, by row
+    // and on-screen column position. None while only the current cell is chosen. Moving never
+    // depends on it: the current cell moves as without it, and is always one of its corners.
+    struct Spot {
+        int row = 0;
+        int position = 0;
+    };
+    struct Selection {
+        Spot anchor;
+        Spot end;
+        bool all = false;  // every row, also those still to come, and every column
+    };
+    struct CellRect {
+        int top = 0, bottom = -1, left = 0, right = -1;  // rows and positions, inclusive
+        int rows() const { return bottom - top + 1; }
+        int columns() const { return right - left + 1; }
+    };
+    Spot currentSpot() const;
+    static bool movesCurrentCell(int key);
+    void select(Selection selection);
+    void clearSelection();
+    // The selected rectangle as the rows stand now; the current cell's alone without one.
+    // Empty (no rows) while there is no record.
+    CellRect selectedRect() const;
+    bool isSelected(const QModelIndex& index) const;
+    // The view's selection and what assistive technology hears follow `selection_`.
+    void showSelection();
+
     GridView* view_;
     std::unique_ptr<DataSetModel> model_;
     std::unique_ptr<CellDelegate> delegate_;
@@ -158,6 +191,8 @@ private:
     QString note_;          // why the last change of the current cell was refused
     int column_ = 0;        // the current column; kept while the dataset has no record
     bool focused_ = false;  // the focus was in the grid when last seen
+    std::optional<Selection> selection_;
+    std::optional<Spot> dragFrom_;  // a press on a data cell, while its button is held
     QMetaObject::Connection focusWatch_;
 };
 

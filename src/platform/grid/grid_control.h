@@ -16,7 +16,10 @@ class GridControl {
 public:
     // The view: input the grid handles itself.
     virtual bool keyDown(QKeyEvent* event) = 0;  // true when the grid took the key
-    virtual void cellPressed(const QModelIndex& index) = 0;
+    // A press on a data cell; `extend` (Shift held) selects from the cell one was on to it.
+    virtual void cellPressed(const QModelIndex& index, bool extend) = 0;
+    // The pointer, its button held since a press on a data cell, is over `index`.
+    virtual void cellDragged(const QModelIndex& index) = 0;
     // Someone other than the grid made another cell current (assistive technology, a test).
     virtual void cellChosen(const QModelIndex& index) = 0;
 
@@ -24,6 +27,8 @@ public:
     virtual QWidget* createCellEditor(QWidget* parent, const QModelIndex& index) = 0;
     virtual bool editorKey(QKeyEvent* event) = 0;  // true when the grid took the key
     virtual bool isHighlighted(const QModelIndex& index) const = 0;
+    // The current cell, drawn apart from the rest of a selection around it.
+    virtual bool isCurrentInSelection(const QModelIndex& index) const = 0;
 
     // The cell editor: asked before each change of its text, and for each character it takes.
     virtual bool mayChangeCell() = 0;

@@ -82,7 +82,8 @@ QWidget* TDBGrid::createCellEditor(QWidget* parent, const QModelIndex& index) {
 
 bool TDBGrid::isHighlighted(const QModelIndex& index) const {
     const QModelIndex current = view_->currentIndex();
-    const bool shown = (options_ & dgRowSelect) ? index.row() == current.row() : index == current;
+    const bool shown = (options_ & dgRowSelect) ? index.row() == current.row()
+                                                : index == current || isSelected(index);
     return shown && current.isValid() && ((options_ & dgAlwaysShowSelection) || hasFocusWithin());
 }
 
@@ -128,7 +129,12 @@ QString TDBGrid::cellDescription(const QModelIndex& index) const {
         return {};
     const QString state =
         ds->state() == TDataSetState::dsBrowse ? QString() : recordStateWords(ds->state());
-    return joinedDescription(state, index.column() == currentColumn() ? note_ : QString());
+    if (index.column() != currentColumn())
+        return state;
+    QString selected;
+    if (const CellRect rect = selectedRect(); selection_ && rect.rows() * rect.columns() > 1)
+        selected = selectionWords(rect.rows(), rect.columns());
+    return joinedDescription(joinedDescription(state, note_), selected);
 }
 
 void TDBGrid::describeCurrentCell() {
@@ -196,8 +202,20 @@ void TDBGrid::nameEditor(CellEditor& open, const TField& field, int row) {
     describeCurrentCell();
 }
 
-void TDBGrid::cellPressed(const QModelIndex& index) {
-    moveTo(index.row(), index.column(), MoveReason::Click);
+void TDBGrid::cellPressed(const QModelIndex& index, bool extend) {
+    dragFrom_.reset();
+    const Spot from = selection_ ? selection_->anchor : currentSpot();
+    const bool current = index == view_->currentIndex();
+    if (!(extend && current))
+        moveTo(index.row(), index.column(), MoveReason::Click);
+    if (extend && dataSet() && !dataSet()->isEmpty()) {
+        select({from, currentSpot()});
+        return;
+    }
+    clearSelection();
+    // Dragging from here selects, where the press made the cell current.
+    if (view_->currentIndex() == index)
+        dragFrom_ = currentSpot();
 }
 
 // A cell's text set from outside the editor, as assistive technology does: the same road as

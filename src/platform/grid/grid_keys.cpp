@@ -74,7 +74,7 @@ void TDBGrid::tab(bool forward) {
         goToColumn(wrap);
 }
 
-bool TDBGrid::keyDown(QKeyEvent* event) {
+bool TDBGrid::keyAction(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int key = event->key();
     if (ctrl && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {

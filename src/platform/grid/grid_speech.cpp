@@ -40,6 +40,14 @@ QString refusalWords(const TField& field, std::optional<char32_t> refused, bool 
     return {};
 }
 
+QString selectionWords(int rows, int columns) {
+    return QStringLiteral("%1 %2 by %3 %4 selected")
+        .arg(rows)
+        .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+        .arg(columns)
+        .arg(columns == 1 ? QStringLiteral("column") : QStringLiteral("columns"));
+}
+
 QString joinedDescription(const QString& first, const QString& second) {
     if (first.isEmpty())
         return second;

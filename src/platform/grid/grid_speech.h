@@ -25,6 +25,9 @@ QString cellEditorName(const QString& columnTitle, int row);
 QString refusalWords(const TField& field, std::optional<char32_t> refused, bool editing,
                      bool modifiable);
 
+// How many cells are selected, when more than one: "3 rows by 2 columns selected".
+QString selectionWords(int rows, int columns);
+
 // Two parts of a description, the empty ones left out.
 QString joinedDescription(const QString& first, const QString& second);
 

@@ -13,8 +13,8 @@ namespace tf {
 
 GridView::GridView(GridControl& grid) : grid_(grid) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Single cells, so that a press on a title or the indicator chooses no cell; nothing is ever
-    // selected (selectionCommand): the current cell is the one highlight, drawn by the delegate.
+    // Single cells, so that a press on a title or the indicator chooses no cell; Qt's own keys
+    // and clicks select nothing (selectionCommand): the grid sets the selection itself.
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setTabKeyNavigation(false);
@@ -173,13 +173,28 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     if (!hasFocus() && !(editor_ && editor_->hasFocus()))
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
     if (event->button() == Qt::LeftButton && index.isValid())
-        guarded([&] { grid_.cellPressed(index); });
+        guarded([&] { grid_.cellPressed(index, extend); });
 }
 
 void GridView::mouseMoveEvent(QMouseEvent* event) {
-    // No selection by dragging: the current position is one cell.
+    // Dragging selects; the current cell stays where the press put it.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if ((event->buttons() & Qt::LeftButton) && index.isValid())
+        guarded([&] { grid_.cellDragged(index); });
     event->accept();
+}
+
+// Qt's own step would list every selected cell to tell assistive technology of the first one,
+// which for a whole table of a million rows takes seconds: the grid's rectangle is repainted,
+// and readers are told that the selection inside the table changed, once.
+void GridView::selectionChanged(const QItemSelection&, const QItemSelection&) {
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void GridView::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,0 +1,141 @@
+// The selected cells: Shift with the keys that move, Shift+click, a drag and Ctrl+A choose a
+// rectangle of cells. The current cell moves by the grid's one way of moving and stays a corner
+// of the rectangle.
+#include <algorithm>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QKeyEvent>
+
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "grid_view.h"
+#include "platform/db/dataset.h"
+
+namespace tf {
+
+bool TDBGrid::movesCurrentCell(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The keys of the selection around the grid's keys: a key that moves does so with Shift as
+// without it, and with Shift extends the selection to where it landed; any other key the grid
+// takes ends the selection.
+bool TDBGrid::keyDown(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    if (ctrl && !shift && dataSet()) {
+        switch (event->key()) {
+            case Qt::Key_A:
+                select({{}, {}, true});
+                return true;
+            default:
+                break;
+        }
+    }
+    const bool extend = shift && movesCurrentCell(event->key()) && dataSet();
+    const Spot anchor = selection_ && !selection_->all ? selection_->anchor : currentSpot();
+    const bool taken = keyAction(event);
+    if (!taken)
+        return false;
+    if (extend && dataSet() && !dataSet()->isEmpty())
+        select({anchor, currentSpot()});
+    else
+        clearSelection();
+    return true;
+}
+
+TDBGrid::Spot TDBGrid::currentSpot() const {
+    return {static_cast<int>(currentRecord()), currentPosition()};
+}
+
+void TDBGrid::cellDragged(const QModelIndex& index) {
+    if (!dragFrom_)
+        return;
+    const Spot to{index.row(), view_->horizontalHeader()->visualIndex(index.column())};
+    if (to.row == dragFrom_->row && to.position == dragFrom_->position) {
+        clearSelection();
+        return;
+    }
+    select({*dragFrom_, to});
+}
+
+void TDBGrid::select(Selection selection) {
+    selection_ = selection;
+    showSelection();
+}
+
+void TDBGrid::clearSelection() {
+    dragFrom_.reset();
+    if (!selection_)
+        return;
+    selection_.reset();
+    showSelection();
+}
+
+TDBGrid::CellRect TDBGrid::selectedRect() const {
+    TDataSet* ds = dataSet();
+    const int rows =
+        ds ? static_cast<int>(std::min<std::size_t>(ds->recordCount(), model_->rowCount())) : 0;
+    if (rows == 0)
+        return {};
+    if (!selection_) {
+        const Spot at = currentSpot();
+        return {at.row, at.row, at.position, at.position};
+    }
+    if (selection_->all)
+        return {0, rows - 1, 0, model_->columnCount() - 1};
+    const Spot& a = selection_->anchor;
+    const Spot& b = selection_->end;
+    // Rows may have gone since the selection was made.
+    return {std::min(std::min(a.row, b.row), rows - 1), std::min(std::max(a.row, b.row), rows - 1),
+            std::min(a.position, b.position), std::max(a.position, b.position)};
+}
+
+bool TDBGrid::isSelected(const QModelIndex& index) const {
+    if (!selection_ || !index.isValid())
+        return false;
+    const CellRect rect = selectedRect();
+    const int position = view_->horizontalHeader()->visualIndex(index.column());
+    return index.row() >= rect.top && index.row() <= rect.bottom && position >= rect.left &&
+           position <= rect.right;
+}
+
+bool TDBGrid::isCurrentInSelection(const QModelIndex& index) const {
+    return selection_ && index == view_->currentIndex() && isHighlighted(index);
+}
+
+// The view's selection model holds the rectangle too, one range a column, so that assistive
+// technology can ask which cells are selected; the grid draws from its own.
+void TDBGrid::showSelection() {
+    QItemSelectionModel* model = view_->selectionModel();
+    if (!model)
+        return;
+    QItemSelection cells;
+    const CellRect rect = selectedRect();
+    if (selection_) {
+        for (int p = rect.left; p <= rect.right && rect.rows() > 0; ++p) {
+            const int column = columnAt(p);
+            cells.select(model_->index(rect.top, column), model_->index(rect.bottom, column));
+        }
+    }
+    model->select(cells, QItemSelectionModel::ClearAndSelect);
+    view_->viewport()->update();
+    describeCurrentCell();
+}
+
+}  // namespace tf

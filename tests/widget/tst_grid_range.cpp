@@ -1,0 +1,218 @@
+// Ranges of cells in the grid, worked as a person works them on the real main window: selecting
+// with Shift and the moving keys, Shift+click, a drag and Ctrl+A; what is drawn and what
+// assistive technology is told.
+#include <map>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "platform/db/dataset.h"
+#include "platform/grid/dbgrid.h"
+#include "platform/grid/grid_view.h"
+#include "tst_form_support.h"
+
+using namespace tf;
+using namespace tf::test;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50), n INT);"
+    "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2), ('a3', 'c3', 3);";
+
+struct Window : OwnTableWindow {
+    explicit Window(const char* schema = kSchema) : OwnTableWindow(schema) {
+        create();
+        QVERIFY(showAndActivate(*form));
+        view()->setFocus();
+        QTRY_VERIFY(view()->hasFocus());
+    }
+    GridView* view() { return form->DBGrid1->view(); }
+    TDataSet& ds() { return query(); }
+    // Keys by name, to whatever has the focus; "S-" holds Shift, "C-" Ctrl.
+    void keys(const QString& sequence) {
+        static const std::map<QString, Qt::Key> named = {
+            {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},
+            {"Right", Qt::Key_Right}, {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+            {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown}, {"Tab", Qt::Key_Tab},
+            {"F2", Qt::Key_F2},       {"Esc", Qt::Key_Escape},    {"A", Qt::Key_A},
+            {"C", Qt::Key_C},         {"x", Qt::Key_X},
+        };
+        for (QString key : sequence.split(' ', Qt::SkipEmptyParts)) {
+            Qt::KeyboardModifiers mods;
+            for (;;) {
+                if (key.startsWith("S-"))
+                    mods |= Qt::ShiftModifier;
+                else if (key.startsWith("C-"))
+                    mods |= Qt::ControlModifier;
+                else
+                    break;
+                key = key.mid(2);
+            }
+            QVERIFY2(named.count(key), qPrintable(key));
+            QWidget* to = QApplication::focusWidget();
+            if (key == "x")
+                QTest::keyClick(to, 'x', mods);
+            else
+                QTest::keyClick(to, named.at(key), mods);
+            QCoreApplication::processEvents();
+        }
+    }
+    // The selected cells as the view's selection model holds them (what assistive technology
+    // reads): "row:column" in order, or "-" for none.
+    QString selected() {
+        QModelIndexList cells = view()->selectionModel()->selectedIndexes();
+        std::sort(cells.begin(), cells.end());
+        QStringList out;
+        for (const QModelIndex& c : cells)
+            out << QString("%1:%2").arg(c.row()).arg(c.column());
+        return out.isEmpty() ? "-" : out.join(' ');
+    }
+    QString current() {
+        const QModelIndex c = view()->currentIndex();
+        return QString("%1:%2").arg(c.row()).arg(c.column());
+    }
+    QPoint centre(int row, int column) {
+        return view()->visualRect(view()->model()->index(row, column)).center();
+    }
+    QString clipboardText() { return QApplication::clipboard()->text(); }
+};
+
+}  // namespace
+
+class GridRangeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QApplication::clipboard()->clear(); }
+
+    // The current cell lands where the same keys without Shift take it; the selection spans
+    // from where the first Shift key began to there.
+    void keysSelect_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("shift right, down") << "S-Right S-Down"
+                                           << "1:2"
+                                           << "0:1 0:2 1:1 1:2"
+                                           << "browse";
+        QTest::newRow("back over the anchor") << "Down S-Up S-Up"
+                                              << "0:1"
+                                              << "0:1 1:1"
+                                              << "browse";
+        QTest::newRow("a plain move ends it") << "S-Down Right"
+                                              << "1:2"
+                                              << "-"
+                                              << "browse";
+        QTest::newRow("shift ctrl end") << "S-C-End"
+                                        << "2:1"
+                                        << "0:1 1:1 2:1"
+                                        << "browse";
+        QTest::newRow("shift ctrl home from the end") << "C-End S-C-Home"
+                                                      << "0:1"
+                                                      << "0:1 1:1 2:1"
+                                                      << "browse";
+        QTest::newRow("shift end: to the last column") << "S-End"
+                                                       << "0:3"
+                                                       << "0:1 0:2 0:3"
+                                                       << "browse";
+        QTest::newRow("shift pgdn") << "S-PgDn"
+                                    << "2:1"
+                                    << "0:1 1:1 2:1"
+                                    << "browse";
+        QTest::newRow("shift down past the end appends, as down does") << "C-End S-Down"
+                                                                       << "3:1"
+                                                                       << "2:1 3:1"
+                                                                       << "insert";
+        QTest::newRow("ctrl a: everything, the current cell stays")
+            << "Down C-A"
+            << "1:1"
+            << "0:0 0:1 0:2 0:3 1:0 1:1 1:2 1:3 2:0 2:1 2:2 2:3"
+            << "browse";
+        QTest::newRow("tab ends it") << "S-Down Tab"
+                                     << "1:2"
+                                     << "-"
+                                     << "browse";
+    }
+    void keysSelect() {
+        QFETCH(QString, keys);
+        QFETCH(QString, current);
+        QFETCH(QString, selected);
+        QFETCH(QString, state);
+        Window w;
+        // The id column is read-only; the walk starts on ab.
+        w.keys("Right");
+        w.keys(keys);
+        QCOMPARE(w.current(), current);
+        QCOMPARE(w.selected(), selected);
+        QCOMPARE(stateName(w.ds().state()), state);
+    }
+
+    // A Shift move off a changed record stores it, as the move alone does.
+    void shiftMoveStoresTheRecordItLeaves() {
+        Window w;
+        w.keys("Right x S-Down");
+        QCOMPARE(w.file("ab"), QString("x,a2,a3"));
+        QCOMPARE(w.selected(), QString("0:1 1:1"));
+    }
+
+    // What is drawn and heard: the selected cells and the current one among them, and the
+    // selection's size in what the current cell says.
+    void selectionIsDrawnAndTold() {
+        Window w;
+        w.keys("Right S-Down S-Right");
+        const QModelIndex current = w.view()->currentIndex();
+        QCOMPARE(current.data(Qt::AccessibleDescriptionRole).toString(),
+                 QString("2 rows by 2 columns selected"));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.view());
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->tableInterface()->selectedCellCount(), 4);
+        QAccessibleTableCellInterface* cell =
+            table->tableInterface()->cellAt(0, 1)->tableCellInterface();
+        QVERIFY(cell && cell->isSelected());
+        QVERIFY(!table->tableInterface()->cellAt(2, 1)->tableCellInterface()->isSelected());
+        // Drawn: a selected cell that is not the current one looks selected.
+        const QImage before = w.view()
+                                  ->viewport()
+                                  ->grab(w.view()->visualRect(w.view()->model()->index(0, 1)))
+                                  .toImage();
+        w.keys("Left");
+        QCOMPARE(w.selected(), QString("-"));
+        const QImage after = w.view()
+                                 ->viewport()
+                                 ->grab(w.view()->visualRect(w.view()->model()->index(0, 1)))
+                                 .toImage();
+        QVERIFY(before != after);
+    }
+
+    void shiftClickAndDrag() {
+        Window w;
+        QWidget* cells = w.view()->viewport();
+        QTest::mouseClick(cells, Qt::LeftButton, {}, w.centre(0, 1));
+        QTest::mouseClick(cells, Qt::LeftButton, Qt::ShiftModifier, w.centre(2, 2));
+        QCOMPARE(w.current(), QString("2:2"));
+        QCOMPARE(w.selected(), QString("0:1 0:2 1:1 1:2 2:1 2:2"));
+        // A plain click ends it.
+        QTest::mouseClick(cells, Qt::LeftButton, {}, w.centre(1, 3));
+        QCOMPARE(w.selected(), QString("-"));
+        QCOMPARE(w.current(), QString("1:3"));
+        // A drag from a cell selects to where the pointer is; the current cell stays.
+        QTest::mousePress(cells, Qt::LeftButton, {}, w.centre(0, 1));
+        QMouseEvent move(QEvent::MouseMove, w.centre(1, 2), cells->mapToGlobal(w.centre(1, 2)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cells, &move);
+        QTest::mouseRelease(cells, Qt::LeftButton, {}, w.centre(1, 2));
+        QCOMPARE(w.current(), QString("0:1"));
+        QCOMPARE(w.selected(), QString("0:1 0:2 1:1 1:2"));
+    }
+};
+
+QTEST_MAIN(GridRangeTest)
+#include "tst_grid_range.moc"
