@@ -1,6 +1,6 @@
 // Ranges of cells in the grid, worked as a person works them on the real main window: selecting
 // with Shift and the moving keys, Shift+click, a drag and Ctrl+A; what is drawn and what
-// assistive technology is told.
+// assistive technology is told; and copying the cells out as spreadsheets read them.
 #include <map>
 
 #include <QAccessible>
@@ -15,6 +15,8 @@
 #include "platform/db/dataset.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_view.h"
+#include "platform/system/cell_table_text.h"
+#include "support/memory_dataset.h"
 #include "tst_form_support.h"
 
 using namespace tf;
@@ -211,6 +213,78 @@ private slots:
         QTest::mouseRelease(cells, Qt::LeftButton, {}, w.centre(1, 2));
         QCOMPARE(w.current(), QString("0:1"));
         QCOMPARE(w.selected(), QString("0:1 0:2 1:1 1:2"));
+    }
+
+    // Copy: every value as its cell shows it in the locale, null and empty alike as an empty
+    // cell, special characters quoted; the text reads back through the paste path's parser to
+    // the same cells, and the HTML holds the same table.
+    void copyGivesWhatSpreadsheetsRead_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("C.UTF-8") << "C.UTF-8"
+                                 << "1\t\t1.5\t12/17/2026 22:30:00\n"
+                                    "2\t\t\t\n"
+                                    "3\t\"tab\there\"\t-2\t\n"
+                                    "4\t\"two\nlines\"\t\t\n"
+                                    "5\t\"say \"\"hi\"\"\"\t\t\n"
+                                    "6\t資料 ü\t\t\n";
+        QTest::newRow("de_DE.UTF-8") << "de_DE.UTF-8"
+                                     << "1\t\t1,5\t17.12.2026 22:30:00\n"
+                                        "2\t\t\t\n"
+                                        "3\t\"tab\there\"\t-2\t\n"
+                                        "4\t\"two\nlines\"\t\t\n"
+                                        "5\t\"say \"\"hi\"\"\"\t\t\n"
+                                        "6\t資料 ü\t\t\n";
+    }
+    void copyGivesWhatSpreadsheetsRead() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        fieldtest::LocaleSwitch switched(locale.toStdString());
+        if (!switched.ok())
+            QSKIP("locale not installed");
+        Window w(
+            "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, t TEXT, x DOUBLE, d DATETIME);"
+            "INSERT INTO 資料表1 VALUES (1, '', 1.5, '2026-12-17 22:30:00'),"
+            " (2, NULL, NULL, NULL), (3, 'tab\there', -2, NULL),"
+            " (4, 'two' || char(10) || 'lines', NULL, NULL),"
+            " (5, 'say \"hi\"', NULL, NULL), (6, '資料 ü', NULL, NULL);");
+        w.keys("C-A C-C");
+        QCOMPARE(w.clipboardText(), text);
+        const auto rows = cell_table::parseTabSeparated(w.clipboardText().toStdString());
+        QCOMPARE(rows.size(), std::size_t(6));
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(QString::fromStdString(rows[r][c]),
+                         QString::fromStdString(w.ds().field(c).displayTextAt(r)));
+        const QString html = QApplication::clipboard()->mimeData()->html();
+        QVERIFY2(html.contains("<tr><td>3</td><td>tab\there</td><td>-2</td><td></td></tr>"),
+                 qPrintable(html));
+        QVERIFY(html.contains("<td>two<br>lines</td>"));
+        QVERIFY(html.contains("<td>say &quot;hi&quot;</td>"));
+    }
+
+    // Without a selection the current cell is copied; a rectangle copies in screen order.
+    void copyCurrentCellOrRectangle() {
+        Window w;
+        w.keys("Right Right C-C");
+        QCOMPARE(w.clipboardText(), QString("c1\n"));
+        w.keys("S-Down S-Left C-C");
+        QCOMPARE(w.clipboardText(), QString("a1\tc1\na2\tc2\n"));
+        // Columns dragged to another place copy in the order they stand.
+        w.view()->horizontalHeader()->moveSection(2, 1);
+        w.keys("Home S-Right S-Right C-C");
+        QCOMPARE(w.clipboardText(), QString("2\tc2\ta2\n"));
+    }
+
+    // With the cell editor open, Ctrl+C and Ctrl+A are the editor's own.
+    void editorKeepsItsCopyKeys() {
+        Window w;
+        w.keys("Right F2 C-A C-C");
+        auto* editor = qobject_cast<QLineEdit*>(w.view()->cellEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->selectedText(), QString("a1"));
+        QCOMPARE(w.clipboardText(), QString("a1"));
+        QCOMPARE(w.selected(), QString("-"));
     }
 };
 

@@ -7,7 +7,7 @@
 // The implementation is split by job: dbgrid.cpp (the component, its columns and how it
 // follows the dataset, the one way the current cell moves), grid_keys.cpp (the keys),
 // grid_editing.cpp (what the cell editor asks, clicks, leaving the grid, the delete
-// confirmation), grid_selection.cpp (the selected cells); the cell editor's
+// confirmation), grid_selection.cpp (the selected cells and copying them); the cell editor's
 // life is cell_editing.h.
 
 #include <functional>
@@ -179,6 +179,7 @@ private:
     bool isSelected(const QModelIndex& index) const;
     // The view's selection and what assistive technology hears follow `selection_`.
     void showSelection();
+    void copySelection();
 
     GridView* view_;
     std::unique_ptr<DataSetModel> model_;

@@ -1,17 +1,23 @@
 // The selected cells: Shift with the keys that move, Shift+click, a drag and Ctrl+A choose a
-// rectangle of cells. The current cell moves by the grid's one way of moving and stays a corner
-// of the rectangle.
+// rectangle of cells; Ctrl+C copies it (or the current cell) as spreadsheets read it. The
+// current cell moves by the grid's one way of moving and stays a corner of the rectangle.
 #include <algorithm>
+#include <string>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include "dataset_model.h"
 #include "dbgrid.h"
 #include "grid_view.h"
 #include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/forms/qt_text.h"
+#include "platform/system/cell_table_text.h"
 
 namespace tf {
 
@@ -42,6 +48,9 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
         switch (event->key()) {
             case Qt::Key_A:
                 select({{}, {}, true});
+                return true;
+            case Qt::Key_C:
+                copySelection();
                 return true;
             default:
                 break;
@@ -136,6 +145,37 @@ void TDBGrid::showSelection() {
     model->select(cells, QItemSelectionModel::ClearAndSelect);
     view_->viewport()->update();
     describeCurrentCell();
+}
+
+// Each value as its cell shows it, in full: the field's display text (the locale's numbers
+// and dates), with no mark for a cut or for invisible characters. Null and empty both give an
+// empty cell.
+void TDBGrid::copySelection() {
+    TDataSet* ds = dataSet();
+    const CellRect rect = selectedRect();
+    if (!ds || rect.rows() <= 0 || ds->fieldCount() == 0)
+        return;
+    std::string text;
+    std::string html(cell_table::kHtmlStart);
+    for (int row = rect.top; row <= rect.bottom; ++row) {
+        html += "<tr>";
+        for (int p = rect.left; p <= rect.right; ++p) {
+            const auto column = static_cast<std::size_t>(columnAt(p));
+            const std::string value =
+                column < ds->fieldCount() ? ds->field(column).displayTextAt(row) : std::string();
+            if (p > rect.left)
+                text += '\t';
+            cell_table::appendCell(text, value);
+            cell_table::appendHtmlCell(html, value);
+        }
+        text += '\n';
+        html += "</tr>";
+    }
+    html += cell_table::kHtmlEnd;
+    auto* data = new QMimeData;
+    data->setText(qtText(text));
+    data->setHtml(qtText(html));
+    QApplication::clipboard()->setMimeData(data);
 }
 
 }  // namespace tf
