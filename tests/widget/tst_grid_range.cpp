@@ -44,7 +44,7 @@ struct Window : OwnTableWindow {
             {"Right", Qt::Key_Right}, {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
             {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown}, {"Tab", Qt::Key_Tab},
             {"F2", Qt::Key_F2},       {"Esc", Qt::Key_Escape},    {"A", Qt::Key_A},
-            {"C", Qt::Key_C},         {"x", Qt::Key_X},
+            {"C", Qt::Key_C},         {"V", Qt::Key_V},           {"x", Qt::Key_X},
         };
         for (QString key : sequence.split(' ', Qt::SkipEmptyParts)) {
             Qt::KeyboardModifiers mods;
@@ -285,6 +285,68 @@ private slots:
         QCOMPARE(editor->selectedText(), QString("a1"));
         QCOMPARE(w.clipboardText(), QString("a1"));
         QCOMPARE(w.selected(), QString("-"));
+    }
+
+    // A row of cells goes into the current record as typing would: pending, stored on leaving.
+    void pasteOneRowIntoTheCurrentRecord() {
+        Window w;
+        QApplication::clipboard()->setText("x1\ty1\t7\n");
+        w.keys("Down Right C-V");
+        QCOMPARE(stateName(w.ds().state()), QString("edit"));
+        QCOMPARE(w.view()->model()->index(1, 2).data().toString(), QString("y1"));
+        QCOMPARE(w.view()->currentIndex().data(Qt::AccessibleDescriptionRole).toString(),
+                 QString("editing; 1 row pasted"));
+        QCOMPARE(w.file("cf"), QString("c1,c2,c3"));
+        w.keys("Down");
+        QVERIFY(w.failures.messages.empty());
+        QCOMPARE(w.file("ab") + " " + w.file("cf") + " " + w.file("n"),
+                 QString("a1,x1,a3 c1,y1,c3 1,7,3"));
+        // An empty cell: an empty text in a text field, null in a number field.
+        QApplication::clipboard()->setText("\t\t\n");
+        w.keys("Up C-V Up");
+        QCOMPARE(w.file("ab") + " " + w.file("n"), QString("a1,,a3 1,-,3"));
+    }
+
+    // A paste that cannot go in is refused whole with one box: the record keeps what it had.
+    void pasteRefused_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a value the field refuses")
+            << "Right"
+            << "b1\tc\tabc"
+            << "Pasted row 1, column n: 'abc' is not a valid integer value for field 'n'";
+        QTest::newRow("out of range") << "End"
+                                      << "99999999999"
+                                      << "Pasted row 1, column n: '99999999999' is not a valid "
+                                         "integer value for field 'n'";
+        QTest::newRow("a read-only column") << "Home"
+                                            << "5\tb1"
+                                            << "Field 'id' cannot be modified";
+        QTest::newRow("wider than the columns left")
+            << "Right Right"
+            << "a\tb\tc"
+            << "The pasted rows have 3 cells; from column cf on "
+               "the grid has 2";
+        QTest::newRow("several rows") << "Right"
+                                      << "a\nb\n"
+                                      << "Only one row can be pasted at a time; the clipboard "
+                                         "holds 2";
+    }
+    void pasteRefused() {
+        QFETCH(QString, keys);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, message);
+        Window w;
+        QApplication::clipboard()->setText(clipboard);
+        w.keys(keys);
+        w.keys("C-V");
+        QCOMPARE(w.failures.messages.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(w.failures.messages.front()), message);
+        QCOMPARE(stateName(w.ds().state()), QString("browse"));
+        QCOMPARE(w.view()->model()->index(0, 1).data().toString(), QString("a1"));
+        w.keys("Down");
+        QCOMPARE(w.file("ab") + " " + w.file("n"), QString("a1,a2,a3 1,2,3"));
     }
 };
 

@@ -51,6 +51,9 @@ public:
     // Assignment from text (the grid's cell editor): converted by the class, then stored. The
     // editor text of the current value, handed back unchanged, assigns nothing.
     void setText(const std::string& text);
+    // The value setText would take from `text`, or its refusal, without assigning anything: a
+    // paste checks every value of a row before it assigns one.
+    Variant textValue(const std::string& text) const { return convertText(text); }
     // The text the grid shows.
     std::string displayText() const;
     // The same text for any shown record, so a grid can draw rows other than the current one.

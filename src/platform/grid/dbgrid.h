@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMetaObject>
 #include <QString>
@@ -180,6 +181,9 @@ private:
     // The view's selection and what assistive technology hears follow `selection_`.
     void showSelection();
     void copySelection();
+    // Pasting (grid_paste.cpp).
+    std::vector<TField*> pasteTargets(std::size_t cells);
+    void paste();
 
     GridView* view_;
     std::unique_ptr<DataSetModel> model_;

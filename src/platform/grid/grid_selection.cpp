@@ -52,6 +52,10 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
             case Qt::Key_C:
                 copySelection();
                 return true;
+            case Qt::Key_V:
+                clearSelection();
+                paste();
+                return true;
             default:
                 break;
         }

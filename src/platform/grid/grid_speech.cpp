@@ -48,6 +48,10 @@ QString selectionWords(int rows, int columns) {
         .arg(columns == 1 ? QStringLiteral("column") : QStringLiteral("columns"));
 }
 
+QString pastedWords(std::size_t rows) {
+    return rows == 1 ? QStringLiteral("1 row pasted") : QStringLiteral("%1 rows pasted").arg(rows);
+}
+
 QString joinedDescription(const QString& first, const QString& second) {
     if (first.isEmpty())
         return second;

@@ -28,6 +28,9 @@ QString refusalWords(const TField& field, std::optional<char32_t> refused, bool 
 // How many cells are selected, when more than one: "3 rows by 2 columns selected".
 QString selectionWords(int rows, int columns);
 
+// What a paste did: "1 row pasted", "12 rows pasted".
+QString pastedWords(std::size_t rows);
+
 // Two parts of a description, the empty ones left out.
 QString joinedDescription(const QString& first, const QString& second);
 
