@@ -119,10 +119,16 @@ TEST(BackgroundRead, TheRestJoinsInOrderAndTheOwnerIsToldOncePerTake) {
         EXPECT_EQ(taken.rows, total - before);
         EXPECT_EQ(told, 1);
         EXPECT_TRUE(toldRightly);
-        ASSERT_EQ(rows.rowCount(), total);
-        for (std::size_t r = 0; r < total; ++r)
-            if (rows.get(r, 0).integer != static_cast<std::int64_t>(r))
-                FAIL() << "row " << r << " holds " << rows.get(r, 0).integer;
+        // Every row once, in order: the first ones, then where the take put the rest (null
+        // rows that fill a block may come between, after a batch cut short by time).
+        std::int64_t next = 0;
+        for (std::size_t slot = 0; slot < before; ++slot)
+            ASSERT_EQ(rows.get(slot, 0).integer, next++) << "slot " << slot;
+        for (const BackgroundRead::Span& span : taken.spans)
+            for (std::size_t slot = span.first; slot < span.first + span.count; ++slot)
+                if (rows.get(slot, 0).integer != next++)
+                    FAIL() << "slot " << slot << " holds " << rows.get(slot, 0).integer;
+        EXPECT_EQ(next, static_cast<std::int64_t>(total));
         // A take after the end finds nothing more.
         EXPECT_EQ(rest->takeInto(rows).rows, 0u);
     }
