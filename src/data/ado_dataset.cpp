@@ -146,6 +146,8 @@ auto TCustomADODataSet::recordsetStep(Step step) -> decltype(step()) {
         return step();
     } catch (const EDatabaseError&) {
         throw;
+    } catch (const EAbort&) {
+        throw;  // stopped by the person: silent, as every abort
     } catch (const Exception& e) {
         throw EDatabaseError(e.message());
     }
@@ -167,6 +169,25 @@ std::optional<std::size_t> TCustomADODataSet::internalPost(const PendingRecord& 
             change.changes.emplace_back(column, field(fieldNo).toStorage(*record.values[fieldNo]));
         }
         return recordset_->store(change);
+    });
+}
+
+std::size_t TCustomADODataSet::internalPostNew(std::size_t at,
+                                               const std::vector<PendingRecord>& records,
+                                               const std::function<void(std::size_t)>& beforeRow) {
+    std::vector<std::vector<ado::ColumnChange>> rows;
+    rows.reserve(records.size());
+    const BusyWait wait;
+    return recordsetStep([&] {
+        for (const PendingRecord& record : records) {
+            std::vector<ado::ColumnChange>& changes = rows.emplace_back();
+            for (std::size_t fieldNo : record.assigned) {
+                const std::size_t column = fieldColumn_[fieldNo];
+                if (recordset_->columns()[column].updatable())
+                    changes.emplace_back(column, field(fieldNo).toStorage(*record.values[fieldNo]));
+            }
+        }
+        return recordset_->storeNew(at, rows, beforeRow);
     });
 }
 

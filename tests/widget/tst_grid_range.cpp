@@ -328,10 +328,10 @@ private slots:
             << "a\tb\tc"
             << "The pasted rows have 3 cells; from column cf on "
                "the grid has 2";
-        QTest::newRow("several rows") << "Right"
-                                      << "a\nb\n"
-                                      << "Only one row can be pasted at a time; the clipboard "
-                                         "holds 2";
+        QTest::newRow("several rows onto a stored record")
+            << "Right" << "a\nb\n"
+            << "Several rows are pasted as new records: begin one first (Insert, or Down on the "
+               "last row), then paste";
     }
     void pasteRefused() {
         QFETCH(QString, keys);
@@ -347,6 +347,59 @@ private slots:
         QCOMPARE(w.view()->model()->index(0, 1).data().toString(), QString("a1"));
         w.keys("Down");
         QCOMPARE(w.file("ab") + " " + w.file("n"), QString("a1,a2,a3 1,2,3"));
+    }
+
+    // Several rows become new records in one store, where an untouched new record stands.
+    void pasteSeveralRowsAsNewRecords() {
+        Window w;
+        QApplication::clipboard()->setText("x1\ty1\t7\r\nx2\t\t\r\n");
+        w.keys("C-End Down Right C-V");
+        QVERIFY(w.failures.messages.empty());
+        QCOMPARE(stateName(w.ds().state()), QString("browse"));
+        QCOMPARE(w.file("ab") + " " + w.file("cf") + " " + w.file("n"),
+                 QString("a1,a2,a3,x1,x2 c1,c2,c3,y1, 1,2,3,7,-"));
+        QCOMPARE(w.view()->model()->rowCount(), 5);
+        QCOMPARE(w.current(), QString("4:1"));
+        QCOMPARE(w.view()->currentIndex().data(Qt::AccessibleDescriptionRole).toString(),
+                 QString("2 rows pasted"));
+        // What was pasted copies back out as it went in (null and empty alike).
+        w.keys("S-Up S-End C-C");
+        QCOMPARE(w.clipboardText(), QString("x1\ty1\t7\nx2\t\t\n"));
+    }
+
+    // One refusal stops the whole paste before or during the store: nothing of it is stored,
+    // the grid shows the rows it showed, and the box names the pasted row.
+    void pasteOfSeveralRowsIsAllOrNothing_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a value the field refuses")
+            << "x1\t\t1\nx2\t\tabc\nx3\t\t3\n"
+            << "Pasted row 2, column n: 'abc' is not a valid integer value for field 'n'";
+        QTest::newRow("the database refuses a row")
+            << "x1\tu1\nx2\tc2\nx3\tu3\n"
+            << "Pasted row 2: UNIQUE constraint failed: 資料表1.cf";
+    }
+    void pasteOfSeveralRowsIsAllOrNothing() {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, message);
+        Window w("CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50) UNIQUE,"
+                 " n INT);"
+                 "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2),"
+                 " ('a3', 'c3', 3);");
+        QApplication::clipboard()->setText(clipboard);
+        w.keys("C-End Down Right C-V");
+        QCOMPARE(w.failures.messages.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(w.failures.messages.front()), message);
+        QCOMPARE(w.file("ab"), QString("a1,a2,a3"));
+        QVERIFY(w.view()->model()->rowCount() <= 4);
+        QCOMPARE(w.view()->model()->index(2, 1).data().toString(), QString("a3"));
+        QCOMPARE(w.clipboardText(), clipboard);
+        // The same rows, mended, go in.
+        QApplication::clipboard()->setText("x1\tu1\t1\nx2\tu2\t2\n");
+        if (stateName(w.ds().state()) != "insert")
+            w.keys("C-End Down");
+        w.keys("C-V");
+        QCOMPARE(w.file("ab"), QString("a1,a2,a3,x1,x2"));
     }
 };
 

@@ -18,7 +18,9 @@ constexpr std::int32_t kNoCurrentRow = static_cast<std::int32_t>(0x800A0BCD);
 // One transaction of the writer: rolled back unless committed.
 class WriteTransaction {
 public:
+    enum ManyRows { Many };
     explicit WriteTransaction(RowWriter& writer) : writer_(writer) { writer_.begin(); }
+    WriteTransaction(RowWriter& writer, ManyRows) : writer_(writer) { writer_.beginMany(); }
     ~WriteTransaction() {
         if (!done_)
             writer_.rollback();
@@ -270,6 +272,76 @@ std::optional<std::size_t> Recordset::storeOnce(const RowChange& change) {
     if (isNew)
         order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(change.record), key);
     return change.record;
+}
+
+std::size_t Recordset::storeNew(std::size_t at, const std::vector<std::vector<ColumnChange>>& rows,
+                                const std::function<void(std::size_t)>& beforeRow) {
+    if (storesWaitForRead())
+        readToEnd();
+    requireWriter();
+    requireRecord(at, order_.size() + 1);
+    if (rows.empty())
+        return 0;
+    // Slots for every row first: what can fail happens before the commit.
+    struct NewSlots {
+        RowStore& rows;
+        std::size_t count = 0;
+        ~NewSlots() {
+            for (; count > 0; --count)
+                rows.removeLastRow();
+        }
+    } slots{rows_};
+    std::vector<std::uint32_t> slotOf;
+    slotOf.reserve(rows.size());
+    order_.reserve(order_.size() + rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t slot = rows_.appendRow();
+        ++slots.count;
+        assert(slot <= UINT32_MAX);
+        slotOf.push_back(static_cast<std::uint32_t>(slot));
+    }
+    std::vector<std::vector<DbValue>> stored(rows.size());
+    std::vector<bool> gone(rows.size(), false);
+    bool othersChanged = false;
+    std::size_t bytes = 0;
+    {
+        WriteTransaction transaction(*writer_, WriteTransaction::Many);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            beforeRow(i);
+            stored[i] = writer_->insert(rows[i]);
+            const RowWriter::Aftermath after = writer_->aftermath();
+            gone[i] = after.rowGone;
+            othersChanged = othersChanged || after.otherRowsChanged;
+            if (stored[i].size() != columns_.size())
+                throw EOleException("The stored row came back incomplete", kNoCurrentRow);
+            bytes += bytesOf(stored[i]);
+        }
+        rows_.reserveBytes(bytes);
+        transaction.commit();
+    }
+
+    // Stored: from here on nothing may fail.
+    slots.count = 0;
+    if (othersChanged)
+        ++staleEpoch_;
+    std::vector<std::uint32_t> kept;
+    kept.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (gone[i])
+            continue;  // its slot stays unused
+        const std::uint32_t key = slotOf[i];
+        freshAt_[key] = staleEpoch_;
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            rows_.set(key, c, stored[i][c].view());
+        if (rest_ && rangeColumn_) {
+            const DbValueView rowid = rows_.get(key, *rangeColumn_);
+            if (rowid.kind == StorageClass::Integer)
+                addedDuringRead_.insert(rowid.integer);
+        }
+        kept.push_back(key);
+    }
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), kept.begin(), kept.end());
+    return kept.size();
 }
 
 void Recordset::remove(std::size_t record) {

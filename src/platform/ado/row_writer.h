@@ -36,6 +36,9 @@ public:
     // before commit() returns, unless the store is one statement that the database commits
     // by itself as it runs.
     virtual void begin() = 0;
+    // As begin(), for several stores that reach the database together or not at all: an engine
+    // whose single statements commit by themselves opens a transaction of its own here.
+    virtual void beginMany() { begin(); }
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
 

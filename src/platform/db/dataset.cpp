@@ -190,6 +190,39 @@ void TDataSet::append() {
     beginNew(internalRecordCount());
 }
 
+void TDataSet::insertRecords(std::size_t at,
+                             const std::vector<std::vector<std::optional<Variant>>>& rows,
+                             const std::function<void(std::size_t)>& beforeRow) {
+    settle();
+    checkCanModify();
+    if (internalStoresWaitForRead())
+        readToEnd();
+    if (at > internalRecordCount())
+        databaseError("There is no record at that position");
+    if (rows.empty())
+        return;
+    std::vector<PendingRecord> records;
+    records.reserve(rows.size());
+    for (const auto& row : rows) {
+        PendingRecord& record =
+            records.emplace_back(PendingRecord::Kind::Insert, at, fields_.size());
+        for (std::size_t f = 0; f < row.size() && f < fields_.size(); ++f)
+            if (row[f])
+                record.assign(f, *row[f]);
+    }
+    const std::size_t added = internalPostNew(at, records, beforeRow);
+    if (added == 0)
+        return;
+    recNo_ = at + added - 1;
+    notifyRows(RowsChange::Inserted, at, added);
+    notify(DataEvent::Scrolled);
+}
+
+std::size_t TDataSet::internalPostNew(std::size_t, const std::vector<PendingRecord>&,
+                                      const std::function<void(std::size_t)>&) {
+    databaseError("Several records cannot be added in one store here");
+}
+
 void TDataSet::beginNew(std::size_t at) {
     internalInsert();
     pending_.emplace(PendingRecord::Kind::Insert, at, fields_.size());

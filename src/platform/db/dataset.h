@@ -30,6 +30,9 @@
 // row deleted elsewhere then leaves, like a deleted one.
 //   insert           delete                       deleteRecord        browse, new record gone
 //   browse/edit/ins  move                         first, last, moveBy browse (after settle)
+//   browse/edit/ins  several new records stored   insertRecords       browse (after settle), on
+//                    as one                                           the last one added
+//   browse/edit/ins  that store fails             insertRecords       browse (after settle)
 //
 // Invariants, asserted in enterState, which every transition above passes through: only
 // opening leaves inactive and only closing enters it; a pending record exists exactly in edit
@@ -46,6 +49,7 @@
 // move past the last record held; post and delete too, unless the subclass reads in ranges
 // that a store may go between (internalStoresWaitForRead).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +115,13 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // Adds several new records in one store, at position `at` (0 .. the stored records) once
+    // the pending record is settled: every one reaches the database, or none does and nothing
+    // changes. Each row holds a value by field number, or none where it assigns nothing.
+    // `beforeRow` hears each row's index before it is sent; what it throws stops the store.
+    // Ends in browse on the last record added.
+    void insertRecords(std::size_t at, const std::vector<std::vector<std::optional<Variant>>>& rows,
+                       const std::function<void(std::size_t)>& beforeRow);
     void first();
     void last();
     void moveBy(std::ptrdiff_t distance);
@@ -142,6 +153,10 @@ protected:
     // when the database's own rules deleted the row as it was stored (an edited record is then
     // gone from the stored records, the ones after it moved up).
     virtual std::optional<std::size_t> internalPost(const PendingRecord& record) = 0;
+    // Stores the new records as one, at position `at`; returns how many the stored records
+    // hold afterwards (the database's own rules may have deleted some as they were stored).
+    virtual std::size_t internalPostNew(std::size_t at, const std::vector<PendingRecord>& records,
+                                        const std::function<void(std::size_t)>& beforeRow);
     virtual void internalCancel() {}
     virtual void internalDelete(std::size_t record) = 0;
     // The stored record takes on what was learned of its row after a refusal, if anything.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QMetaObject>
@@ -184,6 +185,8 @@ private:
     // Pasting (grid_paste.cpp).
     std::vector<TField*> pasteTargets(std::size_t cells);
     void paste();
+    void pasteIntoRecord(const std::vector<std::string>& cells);
+    void pasteNewRecords(const std::vector<std::vector<std::string>>& rows);
 
     GridView* view_;
     std::unique_ptr<DataSetModel> model_;

@@ -3,11 +3,16 @@
 // would: the record is in edit (or insert) and is stored when it is left. Every value goes
 // through its field's own text rule, and the whole row is checked before any of it is assigned:
 // a refusal leaves the record as it was and names the pasted row and the column.
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 
 #include "cell_editing.h"
 #include "dataset_model.h"
@@ -29,6 +34,36 @@ namespace {
     throw EDatabaseError("Pasted row " + std::to_string(row) + ", column " + field.displayName() +
                          ": " + why);
 }
+
+// A paste that goes on for more than a second shows how far it is, and can be cancelled: the
+// store then stops, and nothing of it stays.
+class PasteProgress {
+public:
+    PasteProgress(QWidget& over, std::size_t rows) : over_(over), rows_(rows) { clock_.start(); }
+
+    void at(std::size_t row) {
+        if (row % 256 != 0)
+            return;
+        if (!dialog_) {
+            if (clock_.elapsed() < 1000)
+                return;
+            dialog_ = std::make_unique<QProgressDialog>(
+                QStringLiteral("Pasting %1 rows").arg(rows_), QStringLiteral("Cancel"), 0,
+                static_cast<int>(rows_), over_.window());
+            dialog_->setWindowModality(Qt::WindowModal);
+            dialog_->setMinimumDuration(0);
+        }
+        dialog_->setValue(static_cast<int>(row));  // a modal one lets the window paint
+        if (dialog_->wasCanceled())
+            throw EAbort("Operation aborted");
+    }
+
+private:
+    QWidget& over_;
+    std::size_t rows_;
+    QElapsedTimer clock_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
 
 }  // namespace
 
@@ -66,11 +101,13 @@ void TDBGrid::paste() {
         dataSource()->edit();  // says why the table cannot be changed
         return;
     }
-    if (rows.size() > 1) {
-        throw EDatabaseError("Only one row can be pasted at a time; the clipboard holds " +
-                             std::to_string(rows.size()));
-    }
-    const cell_table::Row& cells = rows.front();
+    if (rows.size() == 1)
+        pasteIntoRecord(rows.front());
+    else
+        pasteNewRecords(rows);
+}
+
+void TDBGrid::pasteIntoRecord(const cell_table::Row& cells) {
     const std::vector<TField*> targets = pasteTargets(cells.size());
     // The text typed into the editor reaches its field first, as before any other change.
     editing_.handle(CellEditing::Event::Write);
@@ -85,6 +122,49 @@ void TDBGrid::paste() {
     for (std::size_t i = 0; i < cells.size(); ++i)
         targets[i]->setText(cells[i]);
     setNote(pastedWords(1));
+}
+
+// Several rows become new records in one store, where the new record stands that nothing has
+// modified yet (Insert, or Down past the last row): every value is converted first, so that a
+// refused one stops the paste before anything is sent.
+void TDBGrid::pasteNewRecords(const std::vector<cell_table::Row>& rows) {
+    TDataSet* ds = dataSet();
+    if (!untouchedNewRecord()) {
+        throw EDatabaseError(
+            "Several rows are pasted as new records: begin one first (Insert, "
+            "or Down on the last row), then paste");
+    }
+    std::size_t widest = 0;
+    for (const cell_table::Row& row : rows)
+        widest = std::max(widest, row.size());
+    const std::vector<TField*> targets = pasteTargets(widest);
+    std::vector<std::vector<std::optional<Variant>>> values(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        values[r].resize(ds->fieldCount());
+        for (std::size_t i = 0; i < rows[r].size(); ++i) {
+            TField& field = *targets[i];
+            try {
+                values[r][field.fieldNo()] = field.textValue(rows[r][i]);
+            } catch (const Exception& refused) {
+                refusePaste(r + 1, field, refused.message());
+            }
+        }
+    }
+    const auto at = static_cast<std::size_t>(ds->recNo());
+    PasteProgress progress(*view_, rows.size());
+    std::size_t sending = 0;
+    try {
+        ds->insertRecords(at, values, [&](std::size_t row) {
+            sending = row;
+            progress.at(row);
+        });
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& refused) {
+        throw EDatabaseError("Pasted row " + std::to_string(sending + 1) + ": " +
+                             refused.message());
+    }
+    setNote(pastedWords(rows.size()));
 }
 
 }  // namespace tf

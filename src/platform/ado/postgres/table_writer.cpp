@@ -25,12 +25,29 @@ void TableWriter::begin() {
     transaction_ = keeper_->take();
 }
 
+// The server's own transaction, so that every store up to commit() lands together or none.
+void TableWriter::beginMany() {
+    begin();
+    try {
+        transaction_->exec("BEGIN");
+        many_ = true;
+    } catch (...) {
+        transaction_.giveBack();
+        throw;
+    }
+}
+
 void TableWriter::commit() {
+    if (many_) {
+        many_ = false;
+        transaction_->exec("COMMIT");
+    }
     transaction_.giveBack();
 }
 
 void TableWriter::rollback() noexcept {
     assert(transaction_);
+    many_ = false;
     transaction_->rollbackIfOpen();
     transaction_.giveBack();
 }

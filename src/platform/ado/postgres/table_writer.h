@@ -19,6 +19,7 @@ public:
     // The session is held from begin() to commit() or rollback(), so that a store is never
     // sent in the middle of a read.
     void begin() override;
+    void beginMany() override;
     void commit() override;
     void rollback() noexcept override;
 
@@ -53,8 +54,9 @@ private:
     std::shared_ptr<SessionKeeper> keeper_;
     SessionKeeper::Lease transaction_;  // held from begin() to its end
     TableTarget target_;
-    std::string returning_;  // " RETURNING" and every column of the statement
+    std::string returning_;               // " RETURNING" and every column of the statement
     std::vector<Unanswered> unanswered_;  // a few at most: one per row left pending
+    bool many_ = false;                   // a transaction of several stores is open
 };
 
 }  // namespace tf::ado::postgres
