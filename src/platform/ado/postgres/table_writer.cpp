@@ -47,7 +47,16 @@ void TableWriter::commit() {
 
 void TableWriter::rollback() noexcept {
     assert(transaction_);
-    many_ = false;
+    // A transaction of several stores that a failed one aborted is no longer "in transaction"
+    // to libpq, but the server still waits for its end.
+    if (many_) {
+        many_ = false;
+        try {
+            transaction_->exec("ROLLBACK");
+        } catch (...) {
+            // The connection is given up then; the transaction dies with it.
+        }
+    }
     transaction_->rollbackIfOpen();
     transaction_.giveBack();
 }
