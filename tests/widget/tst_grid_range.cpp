@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/db/dataset.h"
 #include "platform/grid/dbgrid.h"
@@ -329,7 +331,8 @@ private slots:
             << "The pasted rows have 3 cells; from column cf on "
                "the grid has 2";
         QTest::newRow("several rows onto a stored record")
-            << "Right" << "a\nb\n"
+            << "Right"
+            << "a\nb\n"
             << "Several rows are pasted as new records: begin one first (Insert, or Down on the "
                "last row), then paste";
     }
@@ -382,10 +385,11 @@ private slots:
     void pasteOfSeveralRowsIsAllOrNothing() {
         QFETCH(QString, clipboard);
         QFETCH(QString, message);
-        Window w("CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50) UNIQUE,"
-                 " n INT);"
-                 "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2),"
-                 " ('a3', 'c3', 3);");
+        Window w(
+            "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50) UNIQUE,"
+            " n INT);"
+            "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2),"
+            " ('a3', 'c3', 3);");
         QApplication::clipboard()->setText(clipboard);
         w.keys("C-End Down Right C-V");
         QCOMPARE(w.failures.messages.size(), std::size_t(1));
@@ -400,6 +404,38 @@ private slots:
             w.keys("C-End Down");
         w.keys("C-V");
         QCOMPARE(w.file("ab"), QString("a1,a2,a3,x1,x2"));
+    }
+
+    // A long paste shows its progress; Cancel there stops it, and nothing of it is stored.
+    void longPasteShowsProgressAndCancelStoresNothing() {
+        Window w;
+        (*w.form->DBGrid1).setPasteProgressDelay(std::chrono::milliseconds(0));
+        QString text;
+        for (int i = 0; i < 600; ++i)
+            text += QString("r%1\t\t%1\n").arg(i);
+        QApplication::clipboard()->setText(text);
+        w.keys("C-End Down Right");
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(top);
+                    progress && progress->isVisible()) {
+                    shown = progress->maximum() == 600;
+                    progress->cancel();
+                }
+        });
+        w.keys("C-V");
+        QVERIFY(shown);
+        // The stop arrives as the abort, unwrapped, which the application object drops without
+        // a box.
+        QCOMPARE(w.failures.messages, std::vector<std::string>{"Operation aborted"});
+        QCOMPARE(w.file("ab"), QString("a1,a2,a3"));
+        QCOMPARE(w.view()->model()->rowCount(), 3);
+        // Left alone, the same paste goes through.
+        w.keys("C-End Down C-V");
+        QCOMPARE(w.view()->model()->rowCount(), 603);
+        QCOMPARE(w.view()->currentIndex().data(Qt::AccessibleDescriptionRole).toString(),
+                 QString("600 rows pasted"));
     }
 };
 

@@ -10,6 +10,7 @@
 // confirmation), grid_selection.cpp (the selected cells and copying them); the cell editor's
 // life is cell_editing.h.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,10 @@ public:
     // The asking box before a delete; true for "OK". Tests may answer it instead.
     using DeleteQuestion = std::function<bool()>;
     void setDeleteQuestion(DeleteQuestion question) { askDelete_ = std::move(question); }
+
+    // How long a paste of several rows runs before it shows its progress, with a Cancel button.
+    // Tests shorten it.
+    void setPasteProgressDelay(std::chrono::milliseconds delay) { pasteProgressDelay_ = delay; }
 
     bool isFocusable() const override { return true; }
     void parentFontChanged() override;
@@ -200,6 +205,7 @@ private:
     int column_ = 0;        // the current column; kept while the dataset has no record
     bool focused_ = false;  // the focus was in the grid when last seen
     std::optional<Selection> selection_;
+    std::chrono::milliseconds pasteProgressDelay_{1000};
     std::optional<Spot> dragFrom_;  // a press on a data cell, while its button is held
     QMetaObject::Connection focusWatch_;
 };

@@ -35,17 +35,31 @@ namespace {
                          ": " + why);
 }
 
-// A paste that goes on for more than a second shows how far it is, and can be cancelled: the
-// store then stops, and nothing of it stays.
+// A paste that goes on for more than a moment (a second) shows how far it is, and can be
+// cancelled: the store then stops, and nothing of it stays.
 class PasteProgress {
 public:
-    PasteProgress(QWidget& over, std::size_t rows) : over_(over), rows_(rows) { clock_.start(); }
+    PasteProgress(QWidget& over, std::size_t rows, std::chrono::milliseconds after)
+        : over_(over), rows_(rows), after_(after) {
+        clock_.start();
+    }
+
+    // The keys go back to the grid, as after any box.
+    ~PasteProgress() {
+        if (!dialog_)
+            return;
+        dialog_.reset();
+        over_.activateWindow();
+        over_.setFocus(Qt::OtherFocusReason);
+    }
+    PasteProgress(const PasteProgress&) = delete;
+    PasteProgress& operator=(const PasteProgress&) = delete;
 
     void at(std::size_t row) {
         if (row % 256 != 0)
             return;
         if (!dialog_) {
-            if (clock_.elapsed() < 1000)
+            if (clock_.elapsed() < after_.count())
                 return;
             dialog_ = std::make_unique<QProgressDialog>(
                 QStringLiteral("Pasting %1 rows").arg(rows_), QStringLiteral("Cancel"), 0,
@@ -61,6 +75,7 @@ public:
 private:
     QWidget& over_;
     std::size_t rows_;
+    std::chrono::milliseconds after_;
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;
 };
@@ -151,7 +166,7 @@ void TDBGrid::pasteNewRecords(const std::vector<cell_table::Row>& rows) {
         }
     }
     const auto at = static_cast<std::size_t>(ds->recNo());
-    PasteProgress progress(*view_, rows.size());
+    PasteProgress progress(*view_, rows.size(), pasteProgressDelay_);
     std::size_t sending = 0;
     try {
         ds->insertRecords(at, values, [&](std::size_t row) {
