@@ -9,7 +9,7 @@ packages=(
   libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
-  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils x11-xserver-utils
+  xvfb xauth openbox wmctrl xdotool xclip imagemagick x11-utils x11-xserver-utils
   dbus-x11 at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-wqy-microhei fonts-liberation2
   dpkg-dev lintian appstream desktop-file-utils file man-db
