@@ -352,6 +352,22 @@ private slots:
         QCOMPARE(w.file("ab") + " " + w.file("n"), QString("a1,a2,a3 1,2,3"));
     }
 
+    // A table that cannot be changed says why, once, and nothing changes.
+    void pasteIntoReadOnlyTable() {
+        Window w(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT, cf TEXT);"
+            "INSERT INTO t (ab, cf) VALUES ('a1', 'c1');"
+            "CREATE VIEW 資料表1 AS SELECT * FROM t;");
+        QApplication::clipboard()->setText("x\ty\n");
+        w.keys("Right C-V");
+        QCOMPARE(w.failures.messages.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(w.failures.messages.front())
+                     .startsWith("ADOQuery1: Cannot modify a read-only dataset"),
+                 w.failures.messages.front().c_str());
+        QCOMPARE(stateName(w.ds().state()), QString("browse"));
+        QCOMPARE(w.view()->model()->index(0, 1).data().toString(), QString("a1"));
+    }
+
     // Several rows become new records in one store, where an untouched new record stands.
     void pasteSeveralRowsAsNewRecords() {
         Window w;

@@ -112,7 +112,11 @@ void TDBGrid::paste() {
     const auto rows = cell_table::parseTabSeparated(ansiText(QApplication::clipboard()->text()));
     if (!ds || rows.empty() || ds->fieldCount() == 0)
         return;
-    if (!(options_ & dgEditing) || !ds->canModify()) {
+    if (!(options_ & dgEditing)) {
+        changeRefused(std::nullopt);  // as typing is refused
+        return;
+    }
+    if (!ds->canModify()) {
         dataSource()->edit();  // says why the table cannot be changed
         return;
     }
