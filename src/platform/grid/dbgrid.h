@@ -152,8 +152,8 @@ private:
     void nameEditor(CellEditor& open, const TField& field, int row);
     bool hasFocusWithin() const;
     // The current cell's description changed: the open editor's, or the cell's (the table's
-    // while there is no record).
-    void describeCurrentCell();
+    // while there is no record). `again`: readers are told even when it reads as before.
+    void describeCurrentCell(bool again = false);
     void setNote(QString note);
     void focusChanged(QWidget* old, QWidget* now);
     void leave(QWidget* now);

@@ -1,5 +1,6 @@
 // What the cell editor asks of the grid, clicks on cells, leaving the grid and the delete
 // confirmation. The editor's own life (open, changed, written, closed) is cell_editing.cpp's.
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -112,7 +113,13 @@ void TDBGrid::changeRefused(std::optional<char32_t> refused) {
     TField* field = currentField();
     if (!ds || !field)
         return;
-    setNote(refusalWords(*field, refused, options_ & dgEditing, ds->canModify()));
+    QString words = refusalWords(*field, refused, options_ & dgEditing, ds->canModify());
+    // Every refused key is news, the same reason as the last one's too: a description that
+    // reads as before is otherwise never reported, and the second refusal goes unheard.
+    if (words == note_)
+        describeCurrentCell(true);
+    else
+        setNote(std::move(words));
 }
 
 void TDBGrid::setNote(QString note) {
@@ -137,11 +144,15 @@ QString TDBGrid::cellDescription(const QModelIndex& index) const {
     return joinedDescription(joinedDescription(state, note_), selected);
 }
 
-void TDBGrid::describeCurrentCell() {
+void TDBGrid::describeCurrentCell(bool again) {
     if (CellEditor* open = editor()) {
         const QString now = cellDescription(view_->currentIndex());
-        if (open->accessibleDescription() != now)
+        if (open->accessibleDescription() != now) {
             open->setAccessibleDescription(now);
+        } else if (again && QAccessible::isActive()) {
+            QAccessibleEvent same(open, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&same);
+        }
     }
     // With no record the table itself says it; once there is a cell, the cell does.
     const bool onCell = view_->currentIndex().isValid();

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Keys refused in the open cell editor, as a screen reader hears them: every refused key tells
+# its reason on the editor's description, the same key twice in a row too, and the first key
+# taken afterwards puts the plain record state back.
+# Arguments: the program, the demo-database maker, the directory for artifacts.
+source "$(dirname "$0")/e2e_common.sh"
+xsession_start
+"$make_db" 1234.mdb >/dev/null
+sqlite3 1234.mdb "DELETE FROM 資料表1 WHERE id NOT IN (SELECT id FROM 資料表1 ORDER BY id LIMIT 3)"
+
+start_heard
+xdotool windowactivate --sync "$id"
+
+/usr/bin/python3 "$here/grid_refusal_speech.py" || fail "refused keys"
+close_form1
