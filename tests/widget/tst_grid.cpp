@@ -172,6 +172,8 @@ private slots:
     void aStoreInPlaceShowsTheStoredValue();
     void editorAndCellSayWhereAndWhy_data();
     void editorAndCellSayWhereAndWhy();
+    void theEditorsTextIsReadWhole_data();
+    void theEditorsTextIsReadWhole();
     void aLongTextIsEditedWhole();
     void aRefusedRowTakesEscPresses_data();
     void aRefusedRowTakesEscPresses();
@@ -1073,6 +1075,51 @@ void GridTest::editorAndCellSayWhereAndWhy() {
     const QModelIndex current = w.grid().view()->currentIndex();
     QAccessibleInterface* cell = table->tableInterface()->cellAt(current.row(), current.column());
     QCOMPARE(cell->text(QAccessible::Description), description);
+}
+
+// The open editor's text as a reader reads it, after keys from the first cell: all of it, with
+// the caret and selection where they are, and one run of attributes over the whole text (a
+// reader that speaks a line run by run must not lose its last character).
+void GridTest::theEditorsTextIsReadWhole_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selectedTo");  // selected from 0 to here; 0 for none
+    QTest::newRow("opened: all selected") << "Right F2" << "a1" << 2 << 2;
+    QTest::newRow("typed") << "Right alpha" << "alpha" << 5 << 0;
+    QTest::newRow("a number with a minus") << "End 1-2" << "1-2" << 3 << 0;
+    QTest::newRow("one character") << "End 7" << "7" << 1 << 0;
+    QTest::newRow("caret moved back") << "Right alpha Left Left" << "alpha" << 3 << 0;
+}
+
+void GridTest::theEditorsTextIsReadWhole() {
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, selectedTo);
+    Window w;
+    w.keys(keys);
+    QWidget* open = w.grid().view()->cellEditor();
+    QVERIFY(open);
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(open);
+    QVERIFY(editor && editor->textInterface());
+    QAccessibleTextInterface* t = editor->textInterface();
+    QCOMPARE(editor->role(), QAccessible::EditableText);
+    QVERIFY(editor->state().editable);
+    QCOMPARE(editor->text(QAccessible::Value), text);
+    QCOMPARE(t->characterCount(), text.size());
+    QCOMPARE(t->text(0, t->characterCount()), text);
+    QCOMPARE(t->cursorPosition(), caret);
+    QCOMPARE(t->selectionCount(), selectedTo > 0 ? 1 : 0);
+    int from = -1;
+    int to = -1;
+    t->selection(0, &from, &to);
+    QCOMPARE(std::make_pair(from, to),
+             selectedTo > 0 ? std::make_pair(0, selectedTo) : std::make_pair(-1, -1));
+    for (int offset = 0; offset < text.size(); ++offset) {
+        t->attributes(offset, &from, &to);
+        QCOMPARE(std::make_pair(from, to), std::make_pair(0, static_cast<int>(text.size())));
+    }
 }
 
 // A text column without a size holds texts longer than a line editor's usual limit; the cell

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "cell_editor_accessible.h"
 #include "grid_control.h"
 #include "platform/forms/guard.h"
 
@@ -16,6 +17,7 @@ namespace tf {
 
 CellEditor::CellEditor(QWidget* parent, GridControl& grid, int column)
     : QLineEdit(parent), grid_(grid), column_(column) {
+    installCellEditorAccessibility();
     setFrame(false);
     // A text without a size of its own is held whole: Qt's default would cut it at 32767.
     setMaxLength(std::numeric_limits<int>::max());
