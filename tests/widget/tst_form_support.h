@@ -2,8 +2,10 @@
 // Shared pieces of the window tests: failures that reach the application object are recorded
 // instead of shown, and the main window is built in a directory that holds the demo database.
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -15,6 +17,7 @@
 #include "data/ado_query.h"
 #include "demo_database.h"
 #include "platform/forms/form.h"
+#include "platform/grid/dbgrid.h"
 #include "support/failure_recorder.h"
 #include "support/temp_dir.h"
 #include "ui/unit1.h"
@@ -87,6 +90,70 @@ struct OwnTableWindow {
     FailureRecorder failures;
     std::vector<std::string> opening;
     std::unique_ptr<TForm1> form;
+};
+
+// Three rows of four columns, for the grid's tests.
+inline constexpr const char* kThreeRows =
+    "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50), n INT);"
+    "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2), ('a3', 'c3', 3);";
+
+// The main window on its own 資料表1, shown, with the focus in the grid on the first cell, and
+// keys pressed as a person presses them.
+struct GridWindow : OwnTableWindow {
+    explicit GridWindow(const char* schema = kThreeRows) : OwnTableWindow(schema) {
+        create();
+        QVERIFY(showAndActivate(*form));
+        grid().view()->setFocus();
+        QTRY_VERIFY(grid().view()->hasFocus());
+    }
+    TDBGrid& grid() { return *form->DBGrid1; }
+    QWidget* focus() { return QApplication::focusWidget(); }
+    // Keys by name, one at a time, to whatever has the focus then (the editor opens on the
+    // way): "S-" holds Shift and "C-" Ctrl ("C-S-End"); a single character is that key; a
+    // longer word that names no key is typed character by character.
+    void keys(const QString& sequence) {
+        for (const QString& key : sequence.split(' ', Qt::SkipEmptyParts))
+            press(key);
+    }
+    void press(QString key) {
+        static const std::map<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
+            {"Up", {Qt::Key_Up, {}}},
+            {"Down", {Qt::Key_Down, {}}},
+            {"Left", {Qt::Key_Left, {}}},
+            {"Right", {Qt::Key_Right, {}}},
+            {"Home", {Qt::Key_Home, {}}},
+            {"End", {Qt::Key_End, {}}},
+            {"PgUp", {Qt::Key_PageUp, {}}},
+            {"PgDn", {Qt::Key_PageDown, {}}},
+            {"Tab", {Qt::Key_Tab, {}}},
+            {"BackTab", {Qt::Key_Backtab, Qt::ShiftModifier}},
+            {"Ins", {Qt::Key_Insert, {}}},
+            {"Esc", {Qt::Key_Escape, {}}},
+            {"F2", {Qt::Key_F2, {}}},
+            {"Enter", {Qt::Key_Return, {}}},
+            {"Del", {Qt::Key_Delete, {}}},
+            {"BS", {Qt::Key_Backspace, {}}},
+        };
+        Qt::KeyboardModifiers mods;
+        while (key.size() > 2 && (key.startsWith("S-") || key.startsWith("C-"))) {
+            mods |= key.startsWith("S-") ? Qt::ShiftModifier : Qt::ControlModifier;
+            key = key.mid(2);
+        }
+        if (auto it = named.find(key); it != named.end()) {
+            QTest::keyClick(focus(), it->second.first, mods | it->second.second);
+        } else if (key.size() == 1) {
+            // Ctrl+A is the key A, whatever case the name is written in.
+            const QChar c = mods & Qt::ControlModifier ? key.at(0).toLower() : key.at(0);
+            QTest::keyClick(focus(), c.toLatin1(), mods);
+        } else {
+            QVERIFY2(mods == Qt::NoModifier, qPrintable("no key is named " + key));
+            for (QChar c : key)
+                QTest::keyClick(focus(), c.toLatin1());
+        }
+        // What the event loop does between two key presses, deleting what was let go included.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 }  // namespace tf::test

@@ -35,61 +35,11 @@ using namespace tf::test;
 
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50), n INT);"
-    "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2), ('a3', 'c3', 3);";
+constexpr const char* kSchema = kThreeRows;
 
 // The main window on its own 資料表1, shown, with the focus in the grid on the first cell.
-struct Window : OwnTableWindow {
-    explicit Window(const char* schema = kSchema) : OwnTableWindow(schema) {
-        create();
-        QVERIFY(showAndActivate(*form));
-        grid().view()->setFocus();
-        QTRY_VERIFY(grid().view()->hasFocus());
-    }
-    TDBGrid& grid() { return *form->DBGrid1; }
-    QWidget* focus() { return QApplication::focusWidget(); }
-    // One key at a time, to whatever has the focus then (the editor opens on the way).
-    void keys(const QString& sequence) {
-        for (const QString& key : sequence.split(' ', Qt::SkipEmptyParts))
-            press(key);
-    }
-    void press(const QString& key) {
-        static const std::map<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
-            {"Up", {Qt::Key_Up, {}}},
-            {"Down", {Qt::Key_Down, {}}},
-            {"Left", {Qt::Key_Left, {}}},
-            {"Right", {Qt::Key_Right, {}}},
-            {"Home", {Qt::Key_Home, {}}},
-            {"End", {Qt::Key_End, {}}},
-            {"Tab", {Qt::Key_Tab, {}}},
-            {"BackTab", {Qt::Key_Backtab, Qt::ShiftModifier}},
-            {"Ins", {Qt::Key_Insert, {}}},
-            {"Esc", {Qt::Key_Escape, {}}},
-            {"F2", {Qt::Key_F2, {}}},
-            {"Enter", {Qt::Key_Return, {}}},
-            {"Del", {Qt::Key_Delete, {}}},
-            {"BS", {Qt::Key_Backspace, {}}},
-            {"PgDn", {Qt::Key_PageDown, {}}},
-            {"C-Home", {Qt::Key_Home, Qt::ControlModifier}},
-            {"C-End", {Qt::Key_End, Qt::ControlModifier}},
-            {"C-Up", {Qt::Key_Up, Qt::ControlModifier}},
-            {"C-Left", {Qt::Key_Left, Qt::ControlModifier}},
-            {"C-Right", {Qt::Key_Right, Qt::ControlModifier}},
-            {"C-Del", {Qt::Key_Delete, Qt::ControlModifier}},
-            {"C-Tab", {Qt::Key_Tab, Qt::ControlModifier}},
-            {"C-BackTab", {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}},
-        };
-        if (auto it = named.find(key); it != named.end()) {
-            QTest::keyClick(focus(), it->second.first, it->second.second);
-        } else {
-            for (QChar c : key)  // a word: its characters typed one by one
-                QTest::keyClick(focus(), c.toLatin1());
-        }
-        // What the event loop does between two key presses, deleting what was let go included.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+struct Window : GridWindow {
+    explicit Window(const char* schema = kSchema) : GridWindow(schema) {}
     QString file(const std::string& column = "ab") { return OwnTableWindow::file(column); }
     QString editorText() {
         auto* editor = qobject_cast<QLineEdit*>(grid().view()->cellEditor());

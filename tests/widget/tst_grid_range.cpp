@@ -26,48 +26,12 @@ using namespace tf::test;
 
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), cf TEXT(50), n INT);"
-    "INSERT INTO 資料表1 (ab, cf, n) VALUES ('a1', 'c1', 1), ('a2', 'c2', 2), ('a3', 'c3', 3);";
+constexpr const char* kSchema = kThreeRows;
 
-struct Window : OwnTableWindow {
-    explicit Window(const char* schema = kSchema) : OwnTableWindow(schema) {
-        create();
-        QVERIFY(showAndActivate(*form));
-        view()->setFocus();
-        QTRY_VERIFY(view()->hasFocus());
-    }
-    GridView* view() { return form->DBGrid1->view(); }
+struct Window : GridWindow {
+    explicit Window(const char* schema = kSchema) : GridWindow(schema) {}
+    GridView* view() { return grid().view(); }
     TDataSet& ds() { return query(); }
-    // Keys by name, to whatever has the focus; "S-" holds Shift, "C-" Ctrl.
-    void keys(const QString& sequence) {
-        static const std::map<QString, Qt::Key> named = {
-            {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},
-            {"Right", Qt::Key_Right}, {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
-            {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown}, {"Tab", Qt::Key_Tab},
-            {"F2", Qt::Key_F2},       {"Esc", Qt::Key_Escape},    {"A", Qt::Key_A},
-            {"C", Qt::Key_C},         {"V", Qt::Key_V},           {"x", Qt::Key_X},
-        };
-        for (QString key : sequence.split(' ', Qt::SkipEmptyParts)) {
-            Qt::KeyboardModifiers mods;
-            for (;;) {
-                if (key.startsWith("S-"))
-                    mods |= Qt::ShiftModifier;
-                else if (key.startsWith("C-"))
-                    mods |= Qt::ControlModifier;
-                else
-                    break;
-                key = key.mid(2);
-            }
-            QVERIFY2(named.count(key), qPrintable(key));
-            QWidget* to = QApplication::focusWidget();
-            if (key == "x")
-                QTest::keyClick(to, 'x', mods);
-            else
-                QTest::keyClick(to, named.at(key), mods);
-            QCoreApplication::processEvents();
-        }
-    }
     // The selected cells as the view's selection model holds them (what assistive technology
     // reads): "row:column" in order, or "-" for none.
     QString selected() {
