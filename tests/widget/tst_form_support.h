@@ -18,6 +18,7 @@
 #include "demo_database.h"
 #include "platform/forms/form.h"
 #include "platform/grid/dbgrid.h"
+#include "platform/grid/grid_view.h"
 #include "support/failure_recorder.h"
 #include "support/temp_dir.h"
 #include "ui/unit1.h"
