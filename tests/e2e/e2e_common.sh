@@ -54,6 +54,12 @@ start_heard() {
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program "$@"
 }
 
+# demo_rows N: the demo database in the working folder, cut to its first N rows.
+demo_rows() {
+  "$make_db" 1234.mdb >/dev/null
+  sqlite3 1234.mdb "DELETE FROM 資料表1 WHERE id NOT IN (SELECT id FROM 資料表1 ORDER BY id LIMIT $1)"
+}
+
 # sql QUERY: runs QUERY on the working folder's 1234.mdb, as another program would.
 sql() { sqlite3 -cmd ".timeout 2000" 1234.mdb "$1"; }
 

@@ -7,8 +7,7 @@
 # Arguments: the program, the demo-database maker, the directory for artifacts.
 source "$(dirname "$0")/e2e_common.sh"
 xsession_start
-"$make_db" 1234.mdb >/dev/null
-sqlite3 1234.mdb "DELETE FROM 資料表1 WHERE id NOT IN (SELECT id FROM 資料表1 ORDER BY id LIMIT 2)"
+demo_rows 2
 rows() { sqlite3 -readonly -cmd ".timeout 2000" 1234.mdb "SELECT count(*) FROM 資料表1"; }
 has_ab() { sqlite3 -readonly -cmd ".timeout 2000" 1234.mdb "SELECT count(*) FROM 資料表1 WHERE ab = '$1'"; }
 await() {  # await COMMAND... VALUE: up to 5 s for the command to print VALUE

@@ -5,8 +5,7 @@
 # Arguments: the program, the demo-database maker, the directory for artifacts.
 source "$(dirname "$0")/e2e_common.sh"
 xsession_start
-"$make_db" 1234.mdb >/dev/null
-sqlite3 1234.mdb "DELETE FROM 資料表1 WHERE id NOT IN (SELECT id FROM 資料表1 ORDER BY id LIMIT 3)"
+demo_rows 3
 
 start_heard
 xdotool windowactivate --sync "$id"

@@ -35,11 +35,9 @@ using namespace tf::test;
 
 namespace {
 
-constexpr const char* kSchema = kThreeRows;
-
 // The main window on its own 資料表1, shown, with the focus in the grid on the first cell.
 struct Window : GridWindow {
-    explicit Window(const char* schema = kSchema) : GridWindow(schema) {}
+    explicit Window(const char* schema = kThreeRows) : GridWindow(schema) {}
     QString file(const std::string& column = "ab") { return OwnTableWindow::file(column); }
     QString editorText() {
         auto* editor = qobject_cast<QLineEdit*>(grid().view()->cellEditor());
@@ -352,7 +350,7 @@ void GridTest::deleteAsksFirst() {
     QFETCH(int, asked);
     QFETCH(QString, file);
     QFETCH(QString, editor);
-    Window w(empty ? "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5))" : kSchema);
+    Window w(empty ? "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5))" : kThreeRows);
     int questions = 0;
     w.grid().setDeleteQuestion([&] {
         ++questions;
@@ -881,7 +879,7 @@ void GridTest::focusStaysInTheGridAfterADelete() {
     QAccessible::setActive(true);
     Window w(onlyOne ? "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5));"
                        "INSERT INTO 資料表1 (ab) VALUES ('a1');"
-                     : kSchema);
+                     : kThreeRows);
     w.keys(keys);
     bool answered = false;
     QTimer::singleShot(0, [&] {
@@ -1009,10 +1007,10 @@ void GridTest::editorAndCellSayWhereAndWhy() {
     QFETCH(QString, editor);
     QFETCH(QString, description);
     QFETCH(bool, view);
-    const std::string schema = std::string(kSchema) +
+    const std::string schema = std::string(kThreeRows) +
                                "ALTER TABLE 資料表1 RENAME TO t;"
                                "CREATE VIEW 資料表1 AS SELECT * FROM t;";
-    Window w(view ? schema.c_str() : kSchema);
+    Window w(view ? schema.c_str() : kThreeRows);
     w.keys(keys);
     if (QWidget* open = w.grid().view()->cellEditor()) {
         QCOMPARE(open->accessibleName(), editor);
@@ -1086,7 +1084,7 @@ void GridTest::aStoreInPlaceShowsTheStoredValue_data() {
     const QString numbers =
         "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), r REAL);"
         "INSERT INTO 資料表1 (ab, r) VALUES ('a1', 1), ('a2', 2), ('a3', 3);";
-    const QString texts = QString(kSchema);
+    const QString texts = QString(kThreeRows);
     const QString upperCasing =
         texts + "CREATE TRIGGER shout AFTER UPDATE OF ab ON 資料表1 BEGIN"
                 " UPDATE 資料表1 SET ab = upper(new.ab) WHERE id = new.id; END;";

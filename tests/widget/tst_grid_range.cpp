@@ -26,10 +26,8 @@ using namespace tf::test;
 
 namespace {
 
-constexpr const char* kSchema = kThreeRows;
-
 struct Window : GridWindow {
-    explicit Window(const char* schema = kSchema) : GridWindow(schema) {}
+    explicit Window(const char* schema = kThreeRows) : GridWindow(schema) {}
     GridView* view() { return grid().view(); }
     TDataSet& ds() { return query(); }
     // The selected cells as the view's selection model holds them (what assistive technology
