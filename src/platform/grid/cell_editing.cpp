@@ -6,6 +6,7 @@
 #include "cell_text.h"
 #include "grid_view.h"
 #include "platform/db/field.h"
+#include "platform/db/field_display.h"
 #include "platform/forms/qt_text.h"
 
 namespace tf {
@@ -113,7 +114,7 @@ void CellEditing::load() {
         closeWidget(State::Closed);
         return;
     }
-    editor->load(qtText(field->editText()));
+    editor->load(qtText(field->editText()), editorLimit(*field));
     host_.editorLoaded(*editor, *field, cell_.row());
 }
 

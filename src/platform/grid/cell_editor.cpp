@@ -19,13 +19,16 @@ CellEditor::CellEditor(QWidget* parent, GridControl& grid, int column)
     : QLineEdit(parent), grid_(grid), column_(column) {
     installCellEditorAccessibility();
     setFrame(false);
-    // A text without a size of its own is held whole: Qt's default would cut it at 32767.
-    setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textEdited, this,
             [this] { guarded([&] { grid_.cellTextEdited(); }); });
 }
 
-void CellEditor::load(const QString& text) {
+// The length limit is set here rather than at creation: setting it moves the caret, and a
+// caret that moves before the editor has the focus makes a screen reader take the editor as
+// focused already, so that the focus arriving goes unannounced.
+void CellEditor::load(const QString& text, int limit) {
+    // A text without a size of its own is held whole: Qt's default would cut it at 32767.
+    setMaxLength(limit > 0 ? limit : std::numeric_limits<int>::max());
     setText(text);
     selectAll();
 }

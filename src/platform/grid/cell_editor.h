@@ -18,8 +18,9 @@ public:
     CellEditor(QWidget* parent, GridControl& grid, int column);
     int column() const { return column_; }
 
-    // Shows the field's text, all of it selected.
-    void load(const QString& text);
+    // Shows the field's text, all of it selected, taking at most `limit` characters (0: any
+    // number).
+    void load(const QString& text, int limit);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -71,13 +71,16 @@ QWidget* TDBGrid::createCellEditor(QWidget* parent, const QModelIndex& index) {
     auto* editor = new CellEditor(parent, *this, index.column());
     view_->setCellEditor(editor);
     if (TField* field = editorField()) {
-        if (int limit = editorLimit(*field))
-            editor->setMaxLength(limit);
         // Named before Qt gives it the focus, which is when a screen reader asks. Its text
         // comes after: text that changes before the focus arrives makes a reader take the
         // editor as focused already, and the focus then goes unannounced.
         nameEditor(*editor, *field, index.row());
     }
+    // It takes the focus here, as the view would give it a moment later, but before the view
+    // selects its text: a reader that hears the caret of an editor move before the focus comes
+    // takes it as focused already, and never announces it (an empty cell of a new record).
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
     return editor;
 }
 
