@@ -79,7 +79,7 @@ void BM_PasteThroughDataset(benchmark::State& state) {
             for (std::size_t c = 0; c < 3; ++c)
                 rows[r][targets[c]->fieldNo()] = targets[c]->textValue(cells[r][c]);
         }
-        q.insertRecords(q.recordCount(), rows, [](std::size_t) {});
+        q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, rows, [](std::size_t) {});
         if (q.recordCount() != kRows + 1)
             state.SkipWithError("not every row was added");
     }

@@ -1,5 +1,6 @@
 #include "ado_dataset.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "field_list.h"
@@ -172,22 +173,29 @@ std::optional<std::size_t> TCustomADODataSet::internalPost(const PendingRecord& 
     });
 }
 
-std::size_t TCustomADODataSet::internalPostNew(std::size_t at,
-                                               const std::vector<PendingRecord>& records,
-                                               const std::function<void(std::size_t)>& beforeRow) {
-    std::vector<std::vector<ado::ColumnChange>> rows;
-    rows.reserve(records.size());
+auto TCustomADODataSet::internalPostMany(const std::vector<PendingRecord>& records,
+                                         const std::function<void(std::size_t)>& beforeRow)
+    -> StoredMany {
+    std::vector<std::vector<ado::ColumnChange>> edits;
+    std::vector<std::vector<ado::ColumnChange>> added;
     const BusyWait wait;
     return recordsetStep([&] {
         for (const PendingRecord& record : records) {
-            std::vector<ado::ColumnChange>& changes = rows.emplace_back();
+            const bool isNew = record.kind == PendingRecord::Kind::Insert;
+            // The edited records come first, one after the other.
+            assert(isNew || added.empty());
+            assert(isNew || record.record == records.front().record + edits.size());
+            std::vector<ado::ColumnChange>& changes = (isNew ? added : edits).emplace_back();
+            changes.reserve(record.assigned.size());
             for (std::size_t fieldNo : record.assigned) {
                 const std::size_t column = fieldColumn_[fieldNo];
                 if (recordset_->columns()[column].updatable())
                     changes.emplace_back(column, field(fieldNo).toStorage(*record.values[fieldNo]));
             }
         }
-        return recordset_->storeNew(at, rows, beforeRow);
+        const std::size_t from = records.empty() ? 0 : records.front().record;
+        ado::Recordset::StoredRows stored = recordset_->storeRows(from, edits, added, beforeRow);
+        return StoredMany{std::move(stored.gone), stored.added};
     });
 }
 

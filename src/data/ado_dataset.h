@@ -42,7 +42,7 @@ protected:
     bool internalCanModify() const override;
     std::string internalReadOnlyReason() const override;
     std::optional<std::size_t> internalPost(const PendingRecord& record) override;
-    std::size_t internalPostNew(std::size_t at, const std::vector<PendingRecord>& records,
+    StoredMany internalPostMany(const std::vector<PendingRecord>& records,
                                 const std::function<void(std::size_t)>& beforeRow) override;
     void internalDelete(std::size_t record) override;
     CatchUp internalCatchUp(std::size_t record) override;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,20 @@ std::string recordsByKey(TADOQuery& q) {
         all += (all.empty() ? "" : ",") + row;
     return all;
 }
+
+// `count` rows of ab and cf values ("p1", "q1" ...), as a paste of two columns gives.
+std::vector<std::vector<std::optional<Variant>>> pasted(TADOQuery& q, int count) {
+    std::vector<std::vector<std::optional<Variant>>> rows(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto& row = rows[static_cast<std::size_t>(i)];
+        row.resize(q.fieldCount());
+        row[q.fieldByName("ab").fieldNo()] = Variant("p" + std::to_string(i + 1));
+        row[q.fieldByName("cf").fieldNo()] = Variant("q" + std::to_string(i + 1));
+    }
+    return rows;
+}
+
+void noProgress(std::size_t) {}
 
 // The arrivals follow one another from the first rows on, and add up to `total`; `before` is
 // the number of records shown among the first rows meanwhile that the read did not bring: new
@@ -137,6 +154,19 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
          },
          kRows, std::to_string(ado::kFirstRows + 1)},
         {"append", [](TADOQuery& q) { q.append(); }, kRows + 1, ""},
+        // Rows pasted over records: those that reach past the rows held go into the records
+        // read after them, and those past the last record are added after it.
+        {"several rows reaching past the rows held",
+         [](TADOQuery& q) {
+             q.storeRecords(q.recordCount() - 1, TDataSet::Placing::Overwrite, pasted(q, 3),
+                            noProgress);
+         },
+         kRows, std::to_string(ado::kFirstRows + 2)},
+        {"several rows reaching past the last record",
+         [](TADOQuery& q) {
+             q.storeRecords(kRows - 1, TDataSet::Placing::Overwrite, pasted(q, 3), noProgress);
+         },
+         kRows + 2, std::to_string(kRows + 2)},
     };
     table(kRows);
     for (const Case& c : cases) {
@@ -179,6 +209,12 @@ TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
              q.post();
          },
          kRows, "4", 0},
+        {"several rows pasted over records held",
+         [](TADOQuery& q) {
+             q.moveBy(3);
+             q.storeRecords(3, TDataSet::Placing::Overwrite, pasted(q, 2), noProgress);
+         },
+         kRows, "5", 0},
         {"a store of a new record among the first rows",
          [](TADOQuery& q) {
              q.moveBy(3);

@@ -292,11 +292,6 @@ private slots:
             << "a\tb\tc"
             << "The pasted rows have 3 cells; from column cf on "
                "the grid has 2";
-        QTest::newRow("several rows onto a stored record")
-            << "Right"
-            << "a\nb\n"
-            << "Several rows are pasted as new records: begin one first (Insert, or Down on the "
-               "last row), then paste";
     }
     void pasteRefused() {
         QFETCH(QString, keys);
@@ -346,6 +341,26 @@ private slots:
         // What was pasted copies back out as it went in (null and empty alike).
         w.keys("S-Up S-End C-C");
         QCOMPARE(w.clipboardText(), QString("x1\ty1\t7\nx2\t\t\n"));
+    }
+
+    // Several rows pasted on a stored record go into the records from it down, as a
+    // spreadsheet's paste does, and those past the last row are added; what the record held
+    // unstored is stored first, as leaving it would.
+    void pasteSeveralRowsOverRecords() {
+        Window w;
+        w.keys("Down End 9 Enter Home Right");
+        QCOMPARE(stateName(w.ds().state()), QString("edit"));
+        QApplication::clipboard()->setText("x1\ty1\nx2\ty2\nx3\ty3\n");
+        w.keys("C-V");
+        QVERIFY(w.failures.messages.empty());
+        QCOMPARE(stateName(w.ds().state()), QString("browse"));
+        QCOMPARE(w.file("ab") + " " + w.file("cf") + " " + w.file("n"),
+                 QString("a1,x1,x2,x3 c1,y1,y2,y3 1,9,3,-"));
+        QCOMPARE(w.view()->model()->rowCount(), 4);
+        QCOMPARE(w.view()->model()->index(2, 1).data().toString(), QString("x2"));
+        QCOMPARE(w.current(), QString("3:1"));
+        QCOMPARE(w.view()->currentIndex().data(Qt::AccessibleDescriptionRole).toString(),
+                 QString("3 rows pasted"));
     }
 
     // One refusal stops the whole paste before or during the store: nothing of it is stored,

@@ -274,15 +274,22 @@ std::optional<std::size_t> Recordset::storeOnce(const RowChange& change) {
     return change.record;
 }
 
-std::size_t Recordset::storeNew(std::size_t at, const std::vector<std::vector<ColumnChange>>& rows,
-                                const std::function<void(std::size_t)>& beforeRow) {
+Recordset::StoredRows Recordset::storeRows(std::size_t from,
+                                           const std::vector<std::vector<ColumnChange>>& edits,
+                                           const std::vector<std::vector<ColumnChange>>& added,
+                                           const std::function<void(std::size_t)>& beforeRow) {
     if (storesWaitForRead())
         readToEnd();
     requireWriter();
+    if (!edits.empty())
+        requireRecord(from + edits.size() - 1, order_.size());
+    const std::size_t at = from + edits.size();
     requireRecord(at, order_.size() + 1);
-    if (rows.empty())
-        return 0;
-    // Slots for every row first: what can fail happens before the commit.
+    StoredRows result;
+    const std::size_t total = edits.size() + added.size();
+    if (total == 0)
+        return result;
+    // Slots for every new row first: what can fail happens before the commit.
     struct NewSlots {
         RowStore& rows;
         std::size_t count = 0;
@@ -292,47 +299,81 @@ std::size_t Recordset::storeNew(std::size_t at, const std::vector<std::vector<Co
         }
     } slots{rows_};
     std::vector<std::uint32_t> slotOf;
-    slotOf.reserve(rows.size());
-    order_.reserve(order_.size() + rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    slotOf.reserve(added.size());
+    order_.reserve(order_.size() + added.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
         const std::size_t slot = rows_.appendRow();
         ++slots.count;
         assert(slot <= UINT32_MAX);
         slotOf.push_back(static_cast<std::uint32_t>(slot));
     }
-    std::vector<std::vector<DbValue>> stored(rows.size());
-    std::vector<bool> gone(rows.size(), false);
+    // An edit without changes sends nothing and keeps no row here.
+    std::vector<std::vector<DbValue>> stored(total);
+    std::vector<bool> gone(total, false);
     bool othersChanged = false;
     std::size_t bytes = 0;
-    {
+    std::size_t sending = 0;
+    try {
         WriteTransaction transaction(*writer_, WriteTransaction::Many);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            beforeRow(i);
-            stored[i] = writer_->insert(rows[i]);
+        for (; sending < total; ++sending) {
+            beforeRow(sending);
+            if (sending < edits.size()) {
+                const std::size_t record = from + sending;
+                if (edits[sending].empty())
+                    continue;
+                // A row that an earlier row's triggers may have changed is checked whole, as
+                // after such a store of its own.
+                if (othersChanged || mayBeStale(order_[record]))
+                    requireAsShown(record);
+                stored[sending] = writer_->update(rowAt(record), edits[sending]);
+            } else {
+                stored[sending] = writer_->insert(added[sending - edits.size()]);
+            }
             const RowWriter::Aftermath after = writer_->aftermath();
-            gone[i] = after.rowGone;
+            gone[sending] = after.rowGone;
             othersChanged = othersChanged || after.otherRowsChanged;
-            if (stored[i].size() != columns_.size())
+            if (stored[sending].size() != columns_.size())
                 throw EOleException("The stored row came back incomplete", kNoCurrentRow);
-            bytes += bytesOf(stored[i]);
+            bytes += bytesOf(stored[sending]);
         }
         rows_.reserveBytes(bytes);
         transaction.commit();
+    } catch (const ERowChangedElsewhere&) {
+        if (sending < edits.size())
+            learnLatest(from + sending);
+        throw;
     }
 
     // Stored: from here on nothing may fail.
     slots.count = 0;
     if (othersChanged)
         ++staleEpoch_;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        if (stored[i].empty())
+            continue;
+        const std::uint32_t key = order_[from + i];
+        latest_.erase(key);  // what was learned before is older than this
+        if (gone[i]) {
+            freshAt_.erase(key);
+            result.gone.push_back(i);
+            continue;
+        }
+        freshAt_[key] = staleEpoch_;
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            rows_.set(key, c, stored[i][c].view());
+    }
+    for (auto i = result.gone.rbegin(); i != result.gone.rend(); ++i)
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(from + *i));
     std::vector<std::uint32_t> kept;
-    kept.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (gone[i])
+    kept.reserve(added.size());
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const std::size_t row = edits.size() + i;
+        if (gone[row])
             continue;  // its slot stays unused
         const std::uint32_t key = slotOf[i];
         freshAt_[key] = staleEpoch_;
         for (std::size_t c = 0; c < columns_.size(); ++c)
-            rows_.set(key, c, stored[i][c].view());
+            rows_.set(key, c, stored[row][c].view());
         if (rest_ && rangeColumn_) {
             const DbValueView rowid = rows_.get(key, *rangeColumn_);
             if (rowid.kind == StorageClass::Integer)
@@ -340,8 +381,10 @@ std::size_t Recordset::storeNew(std::size_t at, const std::vector<std::vector<Co
         }
         kept.push_back(key);
     }
-    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), kept.begin(), kept.end());
-    return kept.size();
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at - result.gone.size()),
+                  kept.begin(), kept.end());
+    result.added = kept.size();
+    return result;
 }
 
 void Recordset::remove(std::size_t record) {

@@ -93,13 +93,21 @@ public:
     // and the rows then count as taken: a caller that shows the records takes them with
     // readToEnd first.
     std::optional<std::size_t> store(const RowChange& change);
-    // Adds new rows, each holding its changes, in one transaction: all of them reach the
-    // database or none does, and on failure neither the database nor the snapshot changes.
-    // They take the positions from `at` on (0 .. recordCount()); the rows from there move down.
-    // `beforeRow` is called with each row's index before it is sent; what it throws stops the
-    // store (a cancel). Returns how many of the rows the snapshot holds: a row that the
-    // database's own rules deleted as it was stored is not among them.
-    std::size_t storeNew(std::size_t at, const std::vector<std::vector<ColumnChange>>& rows,
+    // Changes and adds rows in one transaction: all of them reach the database or none does,
+    // and on failure neither the database nor the snapshot changes. `edits` change the records
+    // from `from` on, one each, under the same conditions as store(); `added` become new rows
+    // after them, at from + edits.size() (0 .. recordCount()), and the rows from there move
+    // down. `beforeRow` is called with each row's index (edits first) before it is sent; what
+    // it throws stops the store (a cancel). A refusal because another program changed an edited
+    // row is learned as store() learns it.
+    struct StoredRows {
+        std::vector<std::size_t> gone;  // indexes among `edits` whose rows the database's
+                                        // own rules deleted as they were stored, ascending
+        std::size_t added = 0;          // new rows the snapshot holds (the others were deleted
+                                        // as they were stored)
+    };
+    StoredRows storeRows(std::size_t from, const std::vector<std::vector<ColumnChange>>& edits,
+                         const std::vector<std::vector<ColumnChange>>& added,
                          const std::function<void(std::size_t)>& beforeRow);
     // Deletes record `record` from the database and the snapshot; the rows after it move up.
     void remove(std::size_t record);

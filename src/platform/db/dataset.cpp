@@ -190,37 +190,71 @@ void TDataSet::append() {
     beginNew(internalRecordCount());
 }
 
-void TDataSet::insertRecords(std::size_t at,
-                             const std::vector<std::vector<std::optional<Variant>>>& rows,
-                             const std::function<void(std::size_t)>& beforeRow) {
+void TDataSet::storeRecords(std::size_t at, Placing placing,
+                            const std::vector<std::vector<std::optional<Variant>>>& rows,
+                            const std::function<void(std::size_t)>& beforeRow) {
     settle();
     checkCanModify();
-    if (internalStoresWaitForRead())
+    const bool overwrite = placing == Placing::Overwrite;
+    // Rows past the last record are added after it, which waits for the end of the read, as
+    // appending does.
+    if (internalStoresWaitForRead() || (overwrite && at + rows.size() > internalRecordCount()))
         readToEnd();
-    if (at > internalRecordCount())
+    const std::size_t count = internalRecordCount();
+    if (at > count)
         databaseError("There is no record at that position");
     if (rows.empty())
         return;
+    const std::size_t edited = overwrite ? std::min(rows.size(), count - at) : 0;
     std::vector<PendingRecord> records;
     records.reserve(rows.size());
-    for (const auto& row : rows) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool edit = r < edited;
         PendingRecord& record =
-            records.emplace_back(PendingRecord::Kind::Insert, at, fields_.size());
-        for (std::size_t f = 0; f < row.size() && f < fields_.size(); ++f)
-            if (row[f])
-                record.assign(f, *row[f]);
+            records.emplace_back(edit ? PendingRecord::Kind::Edit : PendingRecord::Kind::Insert,
+                                 edit ? at + r : at + edited, fields_.size());
+        for (std::size_t f = 0; f < rows[r].size() && f < fields_.size(); ++f)
+            if (rows[r][f])
+                record.assign(f, *rows[r][f]);
     }
-    const std::size_t added = internalPostNew(at, records, beforeRow);
-    if (added == 0)
-        return;
-    recNo_ = at + added - 1;
-    notifyRows(RowsChange::Inserted, at, added);
+    StoredMany stored;
+    try {
+        stored = internalPostMany(records, beforeRow);
+    } catch (...) {
+        // A refused record shows its row as it is now: nothing pending rests on what was read.
+        bool anyGone = false;
+        for (std::size_t r = edited; r > 0; --r) {
+            const std::size_t record = at + r - 1;
+            if (const CatchUp now = internalCatchUp(record); now == CatchUp::Gone) {
+                anyGone = true;
+                notifyRows(RowsChange::Removed, record);
+            } else if (now == CatchUp::Changed) {
+                notifyRows(RowsChange::Changed, record);
+            }
+        }
+        if (anyGone) {
+            backToBrowse();
+            notify(DataEvent::StateChanged);
+        }
+        throw;
+    }
+    assert(stored.gone.size() <= edited);
+    const std::size_t keptEdits = edited - stored.gone.size();
+    for (auto gone = stored.gone.rbegin(); gone != stored.gone.rend(); ++gone)
+        notifyRows(RowsChange::Removed, at + *gone);
+    if (keptEdits > 0)
+        notifyRows(RowsChange::Changed, at, keptEdits);
+    if (stored.added > 0)
+        notifyRows(RowsChange::Inserted, at + keptEdits, stored.added);
+    if (const std::size_t written = keptEdits + stored.added; written > 0)
+        recNo_ = at + written - 1;
+    backToBrowse();  // the current record stays among the records when rules deleted some
     notify(DataEvent::Scrolled);
 }
 
-std::size_t TDataSet::internalPostNew(std::size_t, const std::vector<PendingRecord>&,
-                                      const std::function<void(std::size_t)>&) {
-    databaseError("Several records cannot be added in one store here");
+auto TDataSet::internalPostMany(const std::vector<PendingRecord>&,
+                                const std::function<void(std::size_t)>&) -> StoredMany {
+    databaseError("Several records cannot be stored as one here");
 }
 
 void TDataSet::beginNew(std::size_t at) {

@@ -30,9 +30,9 @@
 // row deleted elsewhere then leaves, like a deleted one.
 //   insert           delete                       deleteRecord        browse, new record gone
 //   browse/edit/ins  move                         first, last, moveBy browse (after settle)
-//   browse/edit/ins  several new records stored   insertRecords       browse (after settle), on
-//                    as one                                           the last one added
-//   browse/edit/ins  that store fails             insertRecords       browse (after settle)
+//   browse/edit/ins  several records stored as    storeRecords        browse (after settle), on
+//                    one                                              the last one written
+//   browse/edit/ins  that store fails             storeRecords        browse (after settle)
 //
 // Invariants, asserted in enterState, which every transition above passes through: only
 // opening leaves inactive and only closing enters it; a pending record exists exactly in edit
@@ -115,13 +115,17 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    // Adds several new records in one store, at position `at` (0 .. the stored records) once
-    // the pending record is settled: every one reaches the database, or none does and nothing
-    // changes. Each row holds a value by field number, or none where it assigns nothing.
-    // `beforeRow` hears each row's index before it is sent; what it throws stops the store.
-    // Ends in browse on the last record added.
-    void insertRecords(std::size_t at, const std::vector<std::vector<std::optional<Variant>>>& rows,
-                       const std::function<void(std::size_t)>& beforeRow);
+    // Writes several records in one store once the pending record is settled: every one
+    // reaches the database, or none does and nothing changes. Each row holds a value by field
+    // number, or none where it assigns nothing. Insert: the rows become new records at position
+    // `at` (0 .. the stored records). Overwrite: they go into the stored records from `at` on,
+    // one each, and those past the last record (the read waited for) become new records after
+    // it. `beforeRow` hears each row's index before it is sent; what it throws stops the store.
+    // Ends in browse on the last record written.
+    enum class Placing { Insert, Overwrite };
+    void storeRecords(std::size_t at, Placing placing,
+                      const std::vector<std::vector<std::optional<Variant>>>& rows,
+                      const std::function<void(std::size_t)>& beforeRow);
     void first();
     void last();
     void moveBy(std::ptrdiff_t distance);
@@ -153,9 +157,15 @@ protected:
     // when the database's own rules deleted the row as it was stored (an edited record is then
     // gone from the stored records, the ones after it moved up).
     virtual std::optional<std::size_t> internalPost(const PendingRecord& record) = 0;
-    // Stores the new records as one, at position `at`; returns how many the stored records
-    // hold afterwards (the database's own rules may have deleted some as they were stored).
-    virtual std::size_t internalPostNew(std::size_t at, const std::vector<PendingRecord>& records,
+    // Stores several records as one: first the edited ones (consecutive records), then the new
+    // ones, which all take the position after the last edited one. Says which edited records'
+    // rows the database's own rules deleted as they were stored (indexes among `records`,
+    // ascending) and how many of the new ones the stored records hold afterwards.
+    struct StoredMany {
+        std::vector<std::size_t> gone;
+        std::size_t added = 0;
+    };
+    virtual StoredMany internalPostMany(const std::vector<PendingRecord>& records,
                                         const std::function<void(std::size_t)>& beforeRow);
     virtual void internalCancel() {}
     virtual void internalDelete(std::size_t record) = 0;

@@ -191,7 +191,7 @@ private:
     std::vector<TField*> pasteTargets(std::size_t cells);
     void paste();
     void pasteIntoRecord(const std::vector<std::string>& cells);
-    void pasteNewRecords(const std::vector<std::vector<std::string>>& rows);
+    void pasteRows(const std::vector<std::vector<std::string>>& rows);
 
     GridView* view_;
     std::unique_ptr<DataSetModel> model_;

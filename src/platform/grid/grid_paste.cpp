@@ -123,7 +123,7 @@ void TDBGrid::paste() {
     if (rows.size() == 1)
         pasteIntoRecord(rows.front());
     else
-        pasteNewRecords(rows);
+        pasteRows(rows);
 }
 
 void TDBGrid::pasteIntoRecord(const cell_table::Row& cells) {
@@ -143,16 +143,20 @@ void TDBGrid::pasteIntoRecord(const cell_table::Row& cells) {
     setNote(pastedWords(1));
 }
 
-// Several rows become new records in one store, where the new record stands that nothing has
-// modified yet (Insert, or Down past the last row): every value is converted first, so that a
-// refused one stops the paste before anything is sent.
-void TDBGrid::pasteNewRecords(const std::vector<cell_table::Row>& rows) {
+// Several rows are one store. Where the new record stands that nothing has modified yet
+// (Insert, or Down past the last row), they become new records there; otherwise they go into
+// the records from the current one down, and those past the last record are added after it.
+// Every value is converted first, so that a refused one stops the paste before anything is sent.
+void TDBGrid::pasteRows(const std::vector<cell_table::Row>& rows) {
     TDataSet* ds = dataSet();
-    if (!untouchedNewRecord()) {
-        throw EDatabaseError(
-            "Several rows are pasted as new records: begin one first (Insert, "
-            "or Down on the last row), then paste");
-    }
+    // The text typed into the editor reaches its field first, as before any other change.
+    editing_.handle(CellEditing::Event::Write);
+    const TDataSet::Placing placing =
+        untouchedNewRecord() ? TDataSet::Placing::Insert : TDataSet::Placing::Overwrite;
+    // What the current record holds unstored is stored first, as leaving it would, and fails
+    // as that store, not as a pasted row.
+    if (placing == TDataSet::Placing::Overwrite && ds->modified())
+        ds->post();
     std::size_t widest = 0;
     for (const cell_table::Row& row : rows)
         widest = std::max(widest, row.size());
@@ -173,7 +177,7 @@ void TDBGrid::pasteNewRecords(const std::vector<cell_table::Row>& rows) {
     PasteProgress progress(*view_, rows.size(), pasteProgressDelay_);
     std::size_t sending = 0;
     try {
-        ds->insertRecords(at, values, [&](std::size_t row) {
+        ds->storeRecords(at, placing, values, [&](std::size_t row) {
             sending = row;
             progress.at(row);
         });
