@@ -62,6 +62,11 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return cellText(field, index.row());
+        case Qt::AccessibleTextRole: {
+            // An empty cell is read as such, rather than passed over in a row read whole.
+            const QString text = cellText(field, index.row());
+            return text.isEmpty() ? blankWords() : text;
+        }
         case Qt::AccessibleDescriptionRole:
             return grid_.cellDescription(index);
         case Qt::TextAlignmentRole:
@@ -140,6 +145,8 @@ void DataSetModel::rowsChanged(RowsChange change, std::size_t first, std::size_t
         return;
     const int from = static_cast<int>(first);
     const int last = static_cast<int>(first + count) - 1;
+    if (change != RowsChange::Arrived)
+        grid_.rowsReported(change, from);
     switch (change) {
         case RowsChange::Changed:
             assert(last < rows_);

@@ -20,6 +20,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/guard.h"
 #include "platform/forms/qt_text.h"
+#include "spoken_notice.h"
 
 namespace tf {
 
@@ -30,7 +31,8 @@ TDBGrid::TDBGrid(TComponent* owner)
       delegate_(std::make_unique<CellDelegate>(static_cast<GridControl&>(*this))),
       indicator_(new IndicatorHeader),
       editing_(*view_, static_cast<CellEditing::Host&>(*this)),
-      options_(defaultGridOptions(startedInKorean())) {
+      options_(defaultGridOptions(startedInKorean())),
+      news_([this](int row) { return rowWords(row); }) {
     setTabStop(true);
     setBounds(0, 0, 320, 120);
     view_->setVerticalHeader(indicator_);
@@ -48,6 +50,7 @@ TDBGrid::~TDBGrid() {
     // The view lets go of the model and the delegate before they go.
     view_->setModel(nullptr);
     view_->setItemDelegate(nullptr);
+    delete notice_.data();
 }
 
 void TDBGrid::setOptions(TDBGridOptions options) {
@@ -183,6 +186,9 @@ void TDBGrid::nameView() {
 }
 
 void TDBGrid::columnsChanged() {
+    TDataSet* ds = dataSet();
+    news_.reset(ds ? ds->state() : TDataSetState::dsInactive, ds && ds->reading(),
+                ds ? ds->recordCount() : 0);
     selection_.reset();
     dragFrom_.reset();
     layOutColumns();
@@ -217,16 +223,25 @@ void TDBGrid::rowsLeaving(int first, int last) {
 
 // While rows are still being read, the pointer over the rows says so: work goes on, and more
 // is coming.
+//
+// A reader hears it in the current cell's description and the table's, and the end of the read
+// as news.
 void TDBGrid::readingChanged() {
     TDataSet* ds = dataSet();
-    if (ds && ds->reading())
+    const bool reading = ds && ds->reading();
+    if (reading)
         view_->viewport()->setCursor(Qt::BusyCursor);
     else
         view_->viewport()->unsetCursor();
+    tell(news_.readingChanged(reading, ds ? ds->recordCount() : 0));
+    if (news_.loadingDue(reading))
+        describeCurrentCell();
 }
 
 void TDBGrid::writePendingInput() {
     editing_.handle(CellEditing::Event::Write);
+    if (TDataSet* ds = dataSet())
+        news_.inputWritten(ds->state(), ds->modified());
 }
 
 std::size_t TDBGrid::currentRecord() const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include "cell_editing.h"
@@ -25,6 +26,7 @@
 #include "grid_options.h"
 #include "platform/forms/control.h"
 #include "platform/forms/font.h"
+#include "record_news.h"
 
 class QKeyEvent;
 class QModelIndex;
@@ -39,6 +41,7 @@ class CellEditor;
 class DataSetModel;
 class GridView;
 class IndicatorHeader;
+class SpokenNotice;
 
 class TDBGrid : public TControl, private GridControl, private CellEditing::Host {
 public:
@@ -93,6 +96,7 @@ private:
     void currentValuesChanged() override;
     void stateChanged() override;
     void rowsLeaving(int first, int last) override;
+    void rowsReported(RowsChange change, int first) override;
     void readingChanged() override;
     void writePendingInput() override;
     bool cellTextFromOutside(const QModelIndex& index, const QString& text) override;
@@ -158,6 +162,9 @@ private:
     void focusChanged(QWidget* old, QWidget* now);
     void leave(QWidget* now);
     bool confirmDelete();
+    // What just happened, told to assistive technology whatever holds the focus (grid_news.cpp).
+    void tell(const QString& news);
+    QString rowWords(int row) const;
 
     // The selection (grid_selection.cpp): the cells between an anchor and a far corner, by row
     // and on-screen column position. None while only the current cell is chosen. Moving never
@@ -208,6 +215,8 @@ private:
     std::chrono::milliseconds pasteProgressDelay_{1000};
     std::optional<Spot> dragFrom_;  // a press on a data cell, while its button is held
     QMetaObject::Connection focusWatch_;
+    RecordNews news_;
+    QPointer<SpokenNotice> notice_;
 };
 
 }  // namespace tf

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "platform/db/datalink.h"
+
 class QKeyEvent;
 class QModelIndex;
 class QString;
@@ -46,6 +48,9 @@ public:
     virtual void currentValuesChanged() = 0;  // the current record holds other values
     virtual void stateChanged() = 0;          // the dataset is in another state
     virtual void rowsLeaving(int first, int last) = 0;  // before they go
+    // Rows stored, dropped, added or removed from `first` on, as the dataset told it, before
+    // the view hears of them.
+    virtual void rowsReported(RowsChange change, int first) = 0;
     virtual void readingChanged() = 0;     // rows read in the background came, or the read ended
     virtual void writePendingInput() = 0;  // the dataset asks for the editor's text
     // A cell's new text from outside the cell editor (assistive technology); true when taken.

@@ -16,6 +16,7 @@
 #include "platform/forms/guard.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/qt_text.h"
+#include "record_news.h"
 
 namespace tf {
 namespace {
@@ -144,7 +145,8 @@ QString TDBGrid::cellDescription(const QModelIndex& index) const {
     QString selected;
     if (const CellRect rect = selectedRect(); selection_ && rect.rows() * rect.columns() > 1)
         selected = selectionWords(rect.rows(), rect.columns());
-    return joinedDescription(joinedDescription(state, note_), selected);
+    const QString loading = ds->reading() ? loadingWords(ds->recordCount()) : QString();
+    return joinedDescription(joinedDescription(joinedDescription(state, note_), selected), loading);
 }
 
 void TDBGrid::describeCurrentCell(bool again) {
@@ -157,18 +159,25 @@ void TDBGrid::describeCurrentCell(bool again) {
             QAccessible::updateAccessibility(&same);
         }
     }
-    // With no record the table itself says it; once there is a cell, the cell does.
+    // With no record the table itself says it; once there is a cell, the cell does. A read
+    // under way the table says always.
     const bool onCell = view_->currentIndex().isValid();
-    if (const QString table = onCell ? QString() : note_; view_->accessibleDescription() != table)
+    TDataSet* ds = dataSet();
+    const QString loading = ds && ds->reading() ? loadingWords(ds->recordCount()) : QString();
+    if (const QString table = joinedDescription(onCell ? QString() : note_, loading);
+        view_->accessibleDescription() != table)
         view_->setAccessibleDescription(table);
     if (onCell)
         view_->reportCurrentCell(QAccessible::DescriptionChanged);
 }
 
-// A refusal is news only until the record is stored, dropped or begun.
+// A refusal is news only until the record is stored, dropped or begun. What happened to the
+// record is news of its own.
 void TDBGrid::stateChanged() {
     note_.clear();
     describeCurrentCell();
+    if (TDataSet* ds = dataSet())
+        tell(news_.stateChanged(ds->state(), hasFocusWithin()));
 }
 
 // With no record at all there is no cell to open on: the change it is opened for asks the data
@@ -217,6 +226,7 @@ void TDBGrid::nameEditor(CellEditor& open, const TField& field, int row) {
 }
 
 void TDBGrid::cellPressed(const QModelIndex& index, bool extend) {
+    news_.actionStarted();
     dragFrom_.reset();
     const Spot from = selection_ ? selection_->anchor : currentSpot();
     const bool current = index == view_->currentIndex();

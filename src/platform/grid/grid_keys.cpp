@@ -95,6 +95,9 @@ bool TDBGrid::keyAction(QKeyEvent* event) {
                 ds->first();
                 return true;
             case Qt::Key_End:
+                // The wait for the rest of the read is said before it begins.
+                if (ds->reading())
+                    tell(loadingWords(ds->recordCount()));
                 ds->last();
                 return true;
             case Qt::Key_Up:

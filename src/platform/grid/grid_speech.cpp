@@ -52,6 +52,14 @@ QString pastedWords(std::size_t rows) {
     return rows == 1 ? QStringLiteral("1 row pasted") : QStringLiteral("%1 rows pasted").arg(rows);
 }
 
+QString blankWords() {
+    return QStringLiteral("blank");
+}
+
+QString titledValue(const QString& title, const QString& value) {
+    return title + QLatin1Char(' ') + (value.isEmpty() ? blankWords() : value);
+}
+
 QString joinedDescription(const QString& first, const QString& second) {
     if (first.isEmpty())
         return second;

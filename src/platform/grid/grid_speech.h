@@ -31,6 +31,12 @@ QString selectionWords(int rows, int columns);
 // What a paste did: "1 row pasted", "12 rows pasted".
 QString pastedWords(std::size_t rows);
 
+// A value as read with its row: after its column's title, "blank" when it is empty.
+QString titledValue(const QString& title, const QString& value);
+
+// An empty cell's name, so that a reader says it rather than skipping it.
+QString blankWords();
+
 // Two parts of a description, the empty ones left out.
 QString joinedDescription(const QString& first, const QString& second);
 
