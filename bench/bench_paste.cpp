@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
+#include "platform/ado/runtime.h"
 #include "platform/system/cell_table_text.h"
 #include "ratio_reporter.h"
 
@@ -79,7 +80,8 @@ void BM_PasteThroughDataset(benchmark::State& state) {
             for (std::size_t c = 0; c < 3; ++c)
                 rows[r][targets[c]->fieldNo()] = targets[c]->textValue(cells[r][c]);
         }
-        q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, rows, [](std::size_t) {});
+        q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, std::move(rows),
+                       [](std::size_t) {});
         if (q.recordCount() != kRows + 1)
             state.SkipWithError("not every row was added");
     }
@@ -125,6 +127,7 @@ BENCHMARK(BM_RawPreparedInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(5
 }  // namespace
 
 int main(int argc, char** argv) {
+    tf::ado::startRuntime();  // as the program starts it
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter({{"BM_PasteThroughDataset", "BM_RawPreparedInsertLoop",
                                     "paste of 100,000 rows x 3 / raw INSERT loop", 1.5}});

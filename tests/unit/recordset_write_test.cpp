@@ -1,5 +1,11 @@
 // Stores and deletes through the recordset: each reaches the file at once, touches exactly the
 // row that was read, and refuses to overwrite what another program changed meanwhile.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/ado/command.h"
@@ -190,6 +196,81 @@ TEST_F(RecordsetWrite, NullableKeyIsNotTrustedToFindOneRow) {
         "-changed,-same,1one");
     rs->remove(1);
     EXPECT_EQ(q("SELECT count(*) FROM n"), "2");
+}
+
+// Many new rows at once are read back as the file holds them once every trigger ran: the
+// values as the columns' types keep them, the defaults, the numbers the file gave; rows that
+// their triggers deleted are not among the records; rows that triggers added are not taken for
+// the pasted ones. Rowids spread wide, and a table without any, take other paths to the same.
+TEST_F(RecordsetWrite, SeveralNewRowsAreTakenAsTheFileHoldsThem) {
+    struct Case {
+        const char* what;
+        const char* schema;
+        std::vector<std::vector<ColumnChange>> rows;  // columns: 0 id, 1 ab, 2 n
+        std::size_t added;
+        const char* file;  // the table's rows that the records must be, as id:ab:n by id
+    };
+    auto ab = [](const char* t) { return ColumnChange{1, DbValue::ofText(t)}; };
+    auto id = [](std::int64_t i) { return ColumnChange{0, DbValue::ofInteger(i)}; };
+    const ColumnChange textFive{2, DbValue::ofText("5")};
+    const Case cases[] = {
+        {"numbered by the file, defaults and types as stored",
+         "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, ab TEXT, n INT DEFAULT 7);",
+         {{ab("x")}, {ab("y"), textFive}, {}},
+         3,
+         "SELECT group_concat(id || ':' || coalesce(ab, '-') || ':' || n || typeof(n), ',')"
+         " FROM (SELECT * FROM t ORDER BY id)"},
+        {"triggers change, delete and add rows",
+         "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT, n INT);"
+         "CREATE TRIGGER up AFTER INSERT ON t WHEN new.ab NOT LIKE 'extra%' BEGIN"
+         " UPDATE t SET ab = upper(ab) WHERE id = new.id;"
+         " INSERT INTO t (ab) VALUES ('extra' || new.id);"
+         " DELETE FROM t WHERE id = new.id AND ab = 'DROP'; END;",
+         {{ab("a")}, {ab("drop")}, {ab("b")}},
+         2,
+         "SELECT group_concat(id || ':' || coalesce(ab, '-') || ':' || coalesce(n, '-') ||"
+         " typeof(n), ',') FROM (SELECT * FROM t WHERE ab NOT LIKE 'extra%' ORDER BY id)"},
+        {"rowids named by the rows, far apart",
+         "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT, n INT);",
+         {{id(1000000), ab("far")}, {id(5), ab("near")}, {id(-3), ab("below")}},
+         3,
+         "SELECT group_concat(id || ':' || coalesce(ab, '-') || ':' || coalesce(n, '-') ||"
+         " typeof(n), ',') FROM (SELECT * FROM t ORDER BY id)"},
+        {"a table without rowid",
+         "CREATE TABLE t (id INT PRIMARY KEY, ab TEXT, n INT DEFAULT 7) WITHOUT ROWID;",
+         {{id(2), ab("x"), textFive}, {id(1), ab("y")}},
+         2,
+         "SELECT group_concat(id || ':' || coalesce(ab, '-') || ':' || n || typeof(n), ',')"
+         " FROM (SELECT * FROM t ORDER BY id)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        test::execSql(path, c.schema);
+        auto rs = open("select * from t");
+        std::vector<std::size_t> heard;
+        const Recordset::StoredRows stored =
+            rs->storeRows(0, {}, c.rows, [&](std::size_t row) { heard.push_back(row); });
+        EXPECT_EQ(heard.size(), c.rows.size());
+        EXPECT_EQ(stored.added, c.added);
+        ASSERT_EQ(rs->recordCount(), c.added);
+        std::vector<std::pair<std::int64_t, std::string>> records;
+        for (std::size_t r = 0; r < rs->recordCount(); ++r) {
+            const DbValueView n = rs->value(r, 2);
+            records.emplace_back(
+                rs->value(r, 0).integer,
+                std::to_string(rs->value(r, 0).integer) + ":" +
+                    (rs->value(r, 1).isNull() ? "-" : text(rs->value(r, 1))) + ":" +
+                    (n.kind == StorageClass::Integer ? std::to_string(n.integer) + "integer"
+                     : n.isNull()                    ? std::string("-null")
+                                                     : text(n) + "text"));
+        }
+        std::sort(records.begin(), records.end());
+        std::string shown;
+        for (const auto& [key, row] : records)
+            shown += (shown.empty() ? "" : ",") + row;
+        EXPECT_EQ(shown, q(c.file));
+    }
 }
 
 }  // namespace

@@ -308,33 +308,45 @@ Recordset::StoredRows Recordset::storeRows(std::size_t from,
         slotOf.push_back(static_cast<std::uint32_t>(slot));
     }
     // An edit without changes sends nothing and keeps no row here.
-    std::vector<std::vector<DbValue>> stored(total);
-    std::vector<bool> gone(total, false);
+    std::vector<std::vector<DbValue>> stored(edits.size());
+    std::vector<bool> gone(edits.size(), false);
+    std::vector<bool> kept(added.size(), false);  // a new row the database's rules left
     bool othersChanged = false;
     std::size_t bytes = 0;
     std::size_t sending = 0;
     try {
         WriteTransaction transaction(*writer_, WriteTransaction::Many);
-        for (; sending < total; ++sending) {
+        for (; sending < edits.size(); ++sending) {
             beforeRow(sending);
-            if (sending < edits.size()) {
-                const std::size_t record = from + sending;
-                if (edits[sending].empty())
-                    continue;
-                // A row that an earlier row's triggers may have changed is checked whole, as
-                // after such a store of its own.
-                if (othersChanged || mayBeStale(order_[record]))
-                    requireAsShown(record);
-                stored[sending] = writer_->update(rowAt(record), edits[sending]);
-            } else {
-                stored[sending] = writer_->insert(added[sending - edits.size()]);
-            }
+            const std::size_t record = from + sending;
+            if (edits[sending].empty())
+                continue;
+            // A row that an earlier row's triggers may have changed is checked whole, as
+            // after such a store of its own.
+            if (othersChanged || mayBeStale(order_[record]))
+                requireAsShown(record);
+            stored[sending] = writer_->update(rowAt(record), edits[sending]);
             const RowWriter::Aftermath after = writer_->aftermath();
             gone[sending] = after.rowGone;
             othersChanged = othersChanged || after.otherRowsChanged;
-            if (stored[sending].size() != columns_.size())
+        }
+        // The new rows go straight into their slots, which are dropped again if this fails.
+        const auto sendingNew = [&](std::size_t row) { beforeRow(sending = edits.size() + row); };
+        const auto take = [&](std::size_t row, const std::vector<DbValueView>& values) {
+            if (values.size() != columns_.size())
                 throw EOleException("The stored row came back incomplete", kNoCurrentRow);
-            bytes += bytesOf(stored[sending]);
+            for (std::size_t c = 0; c < values.size(); ++c)
+                rows_.set(slotOf[row], c, values[c]);
+            kept[row] = true;
+        };
+        if (!added.empty() && writer_->insertMany(added, sendingNew, take))
+            othersChanged = true;
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            if (edits[i].empty())
+                continue;
+            if (stored[i].size() != columns_.size())
+                throw EOleException("The stored row came back incomplete", kNoCurrentRow);
+            bytes += bytesOf(stored[i]);
         }
         rows_.reserveBytes(bytes);
         transaction.commit();
@@ -364,26 +376,24 @@ Recordset::StoredRows Recordset::storeRows(std::size_t from,
     }
     for (auto i = result.gone.rbegin(); i != result.gone.rend(); ++i)
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(from + *i));
-    std::vector<std::uint32_t> kept;
-    kept.reserve(added.size());
+    std::vector<std::uint32_t> keys;
+    keys.reserve(added.size());
     for (std::size_t i = 0; i < added.size(); ++i) {
-        const std::size_t row = edits.size() + i;
-        if (gone[row])
+        if (!kept[i])
             continue;  // its slot stays unused
         const std::uint32_t key = slotOf[i];
-        freshAt_[key] = staleEpoch_;
-        for (std::size_t c = 0; c < columns_.size(); ++c)
-            rows_.set(key, c, stored[row][c].view());
+        if (staleEpoch_ != 0)
+            freshAt_[key] = staleEpoch_;  // until then every row is fresh, as the rows read are
         if (rest_ && rangeColumn_) {
             const DbValueView rowid = rows_.get(key, *rangeColumn_);
             if (rowid.kind == StorageClass::Integer)
                 addedDuringRead_.insert(rowid.integer);
         }
-        kept.push_back(key);
+        keys.push_back(key);
     }
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at - result.gone.size()),
-                  kept.begin(), kept.end());
-    result.added = kept.size();
+                  keys.begin(), keys.end());
+    result.added = keys.size();
     return result;
 }
 

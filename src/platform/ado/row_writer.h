@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,6 +60,33 @@ public:
         bool otherRowsChanged = false;
     };
     virtual Aftermath aftermath() const { return {}; }
+
+    // Adds one row per entry of `rows`, in order, within one transaction (beginMany()).
+    // `beforeRow` hears each row's index before it is sent; what it throws stops the adding.
+    // `take` hears each row's index and every column of it as stored once the database's own
+    // rules (triggers) ran, and nothing of a row that they deleted; its views last until it
+    // returns. Returns whether those rules changed other rows. An engine that can read the new
+    // rows back faster all at once overrides this.
+    using TakeRow = std::function<void(std::size_t, const std::vector<DbValueView>&)>;
+    virtual bool insertMany(const std::vector<std::vector<ColumnChange>>& rows,
+                            const std::function<void(std::size_t)>& beforeRow,
+                            const TakeRow& take) {
+        bool othersChanged = false;
+        std::vector<DbValueView> views;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            beforeRow(i);
+            const std::vector<DbValue> stored = insert(rows[i]);
+            const Aftermath after = aftermath();
+            othersChanged = othersChanged || after.otherRowsChanged;
+            if (after.rowGone)
+                continue;
+            views.clear();
+            for (const DbValue& v : stored)
+                views.push_back(v.view());
+            take(i, views);
+        }
+        return othersChanged;
+    }
 
     // Deletes the row read as `read`, provided that it still holds what was read. Touches
     // exactly one row or fails.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <utility>
 
 #include "datasource.h"
 #include "platform/system/codepage.h"
@@ -191,7 +192,7 @@ void TDataSet::append() {
 }
 
 void TDataSet::storeRecords(std::size_t at, Placing placing,
-                            const std::vector<std::vector<std::optional<Variant>>>& rows,
+                            std::vector<std::vector<std::optional<Variant>>> rows,
                             const std::function<void(std::size_t)>& beforeRow) {
     settle();
     checkCanModify();
@@ -215,7 +216,7 @@ void TDataSet::storeRecords(std::size_t at, Placing placing,
                                  edit ? at + r : at + edited, fields_.size());
         for (std::size_t f = 0; f < rows[r].size() && f < fields_.size(); ++f)
             if (rows[r][f])
-                record.assign(f, *rows[r][f]);
+                record.assign(f, std::move(*rows[r][f]));
     }
     StoredMany stored;
     try {

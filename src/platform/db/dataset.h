@@ -124,7 +124,7 @@ public:
     // Ends in browse on the last record written.
     enum class Placing { Insert, Overwrite };
     void storeRecords(std::size_t at, Placing placing,
-                      const std::vector<std::vector<std::optional<Variant>>>& rows,
+                      std::vector<std::vector<std::optional<Variant>>> rows,
                       const std::function<void(std::size_t)>& beforeRow);
     void first();
     void last();

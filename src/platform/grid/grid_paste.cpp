@@ -177,7 +177,7 @@ void TDBGrid::pasteRows(const std::vector<cell_table::Row>& rows) {
     PasteProgress progress(*view_, rows.size(), pasteProgressDelay_);
     std::size_t sending = 0;
     try {
-        ds->storeRecords(at, placing, values, [&](std::size_t row) {
+        ds->storeRecords(at, placing, std::move(values), [&](std::size_t row) {
             sending = row;
             progress.at(row);
         });

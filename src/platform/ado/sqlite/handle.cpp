@@ -215,4 +215,32 @@ DbValue columnValue(sqlite3_stmt* s, int column) {
     }
 }
 
+DbValueView columnView(sqlite3_stmt* s, int column) {
+    DbValueView v;
+    const int type = sqlite3_column_type(s, column);
+    switch (type) {
+        case SQLITE_INTEGER:
+            v.kind = StorageClass::Integer;
+            v.integer = sqlite3_column_int64(s, column);
+            break;
+        case SQLITE_FLOAT:
+            v.kind = StorageClass::Real;
+            v.real = sqlite3_column_double(s, column);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = type == SQLITE_TEXT;
+            const void* p = text ? static_cast<const void*>(sqlite3_column_text(s, column))
+                                 : sqlite3_column_blob(s, column);
+            v.kind = text ? StorageClass::Text : StorageClass::Blob;
+            v.bytes = std::string_view(p ? static_cast<const char*>(p) : "",
+                                       static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+            break;
+        }
+        default:
+            break;
+    }
+    return v;
+}
+
 }  // namespace tf::ado::sqlite

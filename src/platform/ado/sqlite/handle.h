@@ -58,5 +58,7 @@ bool step(sqlite3_stmt* s);
 
 void bind(sqlite3_stmt* s, int index, const DbValueView& value);
 DbValue columnValue(sqlite3_stmt* s, int column);
+// The same without a copy: valid until the statement steps, resets or is finalized.
+DbValueView columnView(sqlite3_stmt* s, int column);
 
 }  // namespace tf::ado::sqlite

@@ -347,6 +347,8 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
     target.table = table;
     target.origin = origin;
     target.key = shownKey(info, origin);
+    if (info.hasRowid)
+        target.rowidName = freeRowidName(info);
     if (target.key.empty()) {
         // No usable key among the shown columns: carry the rowid as a hidden last column.
         const std::string untold = "no primary key of " + table +
@@ -356,7 +358,6 @@ StatementShape analyseStatement(sqlite3* db, std::string_view sql) {
             shape.readOnlyReason = untold + "a rowid either (the table has none)";
             return shape;
         }
-        target.rowidName = freeRowidName(info);
         if (target.rowidName.empty()) {
             shape.readOnlyReason = untold +
                                    "their rowid either (columns of the table take all "

@@ -19,7 +19,9 @@ struct TableTarget {
     std::vector<std::string> origin;  // per result column: the table's column ("" for the rowid)
     std::vector<std::size_t> key;     // result columns that identify a row
     std::optional<std::size_t> hiddenRowid;  // result column carrying the rowid, if added
-    std::string rowidName;                   // how the rowid is named in SQL when it is carried
+    // How the rowid is named in SQL (a name that no column of the table takes); empty for a
+    // table without one, or whose columns take all of its names.
+    std::string rowidName;
     // Columns of the table declared as counters that the engine does not number itself: a new
     // row takes the next number after the highest one.
     std::vector<std::string> counters;

@@ -1,7 +1,10 @@
 #include "table_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
+#include <numeric>
 
 #include "platform/ado/sql_names.h"
 #include "platform/system/exception.h"
@@ -51,7 +54,18 @@ void setStoreTimeLimit(std::chrono::milliseconds limit) {
 TableWriter::TableWriter(std::shared_ptr<DatabaseKeeper> keeper, TableTarget target)
     : keeper_(std::move(keeper)),
       target_(std::move(target)),
-      table_("main." + quoteIdentifier(target_.table)) {}
+      table_("main." + quoteIdentifier(target_.table)) {
+    std::string cond;
+    for (std::size_t c : target_.key)
+        cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
+    rereadSql_ = "SELECT " + returningList() + " FROM " + table_ + " WHERE " + cond;
+    if (!target_.rowidName.empty()) {
+        const std::string& rowid = target_.rowidName;
+        byRowidSql_ = "SELECT " + returningList() + " FROM " + table_ + " WHERE " + rowid + " = ?";
+        rangeSql_ = "SELECT " + returningList() + ", " + rowid + " FROM " + table_ + " WHERE " +
+                    rowid + " BETWEEN ?1 AND ?2 ORDER BY " + rowid;
+    }
+}
 
 // The cached statements are finalized on the handle, so under a lease, which the read of the
 // same recordset has given back by now.
@@ -163,12 +177,30 @@ std::string TableWriter::returningList() const {
 
 std::vector<DbValue> TableWriter::readStoredRow(sqlite3_stmt* s) const {
     std::vector<DbValue> row;
+    row.reserve(static_cast<std::size_t>(sqlite3_column_count(s)));
     for (int c = 0; c < sqlite3_column_count(s); ++c)
         row.push_back(columnValue(s, c));
     return row;
 }
 
-std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& changes) {
+// The text of an insert or update depends only on the columns it changes: a paste of many rows
+// builds it once.
+const std::string& TableWriter::sqlFor(Kind kind, const std::vector<ColumnChange>& changes) {
+    std::vector<std::size_t> key;
+    key.reserve(changes.size() + 1);
+    key.push_back(static_cast<std::size_t>(kind));
+    for (const auto& change : changes)
+        key.push_back(change.first);
+    auto it = sql_.find(key);
+    if (it == sql_.end())
+        it = sql_.emplace(std::move(key), kind == Kind::Update
+                                              ? updateSql(changes)
+                                              : insertSql(changes, kind == Kind::Insert))
+                 .first;
+    return it->second;
+}
+
+std::string TableWriter::insertSql(const std::vector<ColumnChange>& changes, bool returning) const {
     std::string names;
     std::string values;
     auto add = [&](const std::string& column, const std::string& value) {
@@ -185,9 +217,24 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
     std::string sql = "INSERT INTO " + table_;
     sql +=
         names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + values + ")";
-    sql += " RETURNING " + returningList();
+    return returning ? sql + " RETURNING " + returningList() : sql;
+}
+
+std::string TableWriter::updateSql(const std::vector<ColumnChange>& changes) const {
+    std::string set;
+    for (const auto& change : changes)
+        set += (set.empty() ? "" : ", ") + columnName(change.first) + " = ?";
+    std::string cond;
+    for (std::size_t c : updateConditionColumns(target_.key, changes))
+        cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
+    return "UPDATE " + table_ + " SET " + set + " WHERE " + cond + " RETURNING " + returningList();
+}
+
+std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& changes) {
+    if (!target_.rowidName.empty())
+        return insertByRowid(changes);
     return storeReturning(
-        sql,
+        sqlFor(Kind::Insert, changes),
         [&](sqlite3_stmt* s) {
             int i = 1;
             for (const auto& change : changes)
@@ -198,17 +245,9 @@ std::vector<DbValue> TableWriter::insert(const std::vector<ColumnChange>& change
 
 std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
                                          const std::vector<ColumnChange>& changes) {
-    std::string set;
-    for (const auto& change : changes)
-        set += (set.empty() ? "" : ", ") + columnName(change.first) + " = ?";
     const std::vector<std::size_t> where = updateConditionColumns(target_.key, changes);
-    std::string cond;
-    for (std::size_t c : where)
-        cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
-    std::string sql =
-        "UPDATE " + table_ + " SET " + set + " WHERE " + cond + " RETURNING " + returningList();
     return storeReturning(
-        sql,
+        sqlFor(Kind::Update, changes),
         [&](sqlite3_stmt* s) {
             int i = 1;
             for (const auto& change : changes)
@@ -217,6 +256,107 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
                 bind(s, i++, read[c]);
         },
         [] { rowChangedElsewhere("stored"); });
+}
+
+// SQLite's RETURNING keeps its rows in a table of their own made for each statement, which
+// costs more than the insert itself: a table with a rowid is inserted into plainly, and its new
+// row read by the rowid, once its triggers ran.
+std::vector<DbValue> TableWriter::insertByRowid(const std::vector<ColumnChange>& changes) {
+    return stoppable(false, [&] {
+        const std::int64_t before = sqlite3_total_changes64(db());
+        {
+            Reused s = statement(db(), sqlFor(Kind::InsertPlain, changes));
+            int i = 1;
+            for (const auto& change : changes)
+                bind(s.get(), i++, change.second.view());
+            while (step(s.get())) {
+            }
+        }
+        if (sqlite3_changes(db()) != 1)
+            newRowNotStored();
+        aftermath_.otherRowsChanged = sqlite3_total_changes64(db()) - before > 1;
+        Reused s = statement(db(), byRowidSql_);
+        sqlite3_bind_int64(s.get(), 1, sqlite3_last_insert_rowid(db()));
+        if (!step(s.get())) {
+            aftermath_.rowGone = true;  // its own triggers deleted it
+            return std::vector<DbValue>(target_.origin.size(), DbValue::null());
+        }
+        std::vector<DbValue> row = readStoredRow(s.get());
+        while (step(s.get())) {
+        }
+        return row;
+    });
+}
+
+// Many rows read back one statement each cost as much again as adding them: the rows are added
+// first, and then read back in one pass over the rowids they took, which follow one another
+// unless the rows name their own. Rowids spread wider than that are read one by one.
+bool TableWriter::insertMany(const std::vector<std::vector<ColumnChange>>& rows,
+                             const std::function<void(std::size_t)>& beforeRow,
+                             const TakeRow& take) {
+    if (target_.rowidName.empty())
+        return RowWriter::insertMany(rows, beforeRow, take);
+    bool othersChanged = false;
+    std::vector<std::int64_t> rowids;
+    rowids.reserve(rows.size());
+    stoppable(false, [&] {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            beforeRow(i);
+            const std::int64_t before = sqlite3_total_changes64(db());
+            {
+                Reused s = statement(db(), sqlFor(Kind::InsertPlain, rows[i]));
+                int column = 1;
+                for (const auto& change : rows[i])
+                    bind(s.get(), column++, change.second.view());
+                while (step(s.get())) {
+                }
+            }
+            if (sqlite3_changes(db()) != 1)
+                newRowNotStored();
+            othersChanged = othersChanged || sqlite3_total_changes64(db()) - before > 1;
+            rowids.push_back(sqlite3_last_insert_rowid(db()));
+        }
+    });
+    if (rowids.empty())
+        return othersChanged;
+    // Which row took which rowid, in rowid order.
+    std::vector<std::size_t> byRowid(rowids.size());
+    std::iota(byRowid.begin(), byRowid.end(), std::size_t{0});
+    std::sort(byRowid.begin(), byRowid.end(),
+              [&](std::size_t a, std::size_t b) { return rowids[a] < rowids[b]; });
+    const std::int64_t first = rowids[byRowid.front()];
+    const std::int64_t last = rowids[byRowid.back()];
+    const auto span = static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
+    const int columns = static_cast<int>(target_.origin.size());
+    std::vector<DbValueView> views(target_.origin.size());
+    auto takeRow = [&](sqlite3_stmt* s, std::size_t row) {
+        for (int c = 0; c < columns; ++c)
+            views[static_cast<std::size_t>(c)] = columnView(s, c);
+        take(row, views);
+    };
+    stoppable(false, [&] {
+        if (span > 2 * static_cast<std::uint64_t>(rowids.size()) + 1024) {
+            for (std::size_t i = 0; i < rowids.size(); ++i) {
+                Reused s = statement(db(), byRowidSql_);
+                sqlite3_bind_int64(s.get(), 1, rowids[i]);
+                if (step(s.get()))
+                    takeRow(s.get(), i);  // none: its own triggers deleted it
+            }
+            return;
+        }
+        Reused s = statement(db(), rangeSql_);
+        sqlite3_bind_int64(s.get(), 1, first);
+        sqlite3_bind_int64(s.get(), 2, last);
+        std::size_t next = 0;
+        while (next < byRowid.size() && step(s.get())) {
+            const std::int64_t rowid = sqlite3_column_int64(s.get(), columns);
+            while (next < byRowid.size() && rowids[byRowid[next]] < rowid)
+                ++next;  // deleted by its own triggers
+            if (next < byRowid.size() && rowids[byRowid[next]] == rowid)
+                takeRow(s.get(), byRowid[next++]);
+        }
+    });
+    return othersChanged;
 }
 
 // An INSERT or UPDATE that returns its one row: run to its end, as only then have the triggers
@@ -242,11 +382,15 @@ std::vector<DbValue> TableWriter::storeReturning(
 }
 
 // RETURNING gives the row before any AFTER trigger ran; the snapshot must hold what the file
-// holds once they all did, so the row is read again, found by its key, in the same savepoint.
-// More changes than the row's own one mean that triggers changed rows (perhaps others).
+// holds once they all did, so when triggers changed anything the row is read again, found by
+// its key, in the same savepoint. More changes than the row's own one mean that triggers
+// changed rows (perhaps others).
 std::vector<DbValue> TableWriter::afterTriggers(std::vector<DbValue> returned,
                                                 std::int64_t changesBefore) {
-    aftermath_.otherRowsChanged = sqlite3_total_changes64(db()) - changesBefore > 1;
+    const std::int64_t changes = sqlite3_total_changes64(db()) - changesBefore;
+    aftermath_.otherRowsChanged = changes > 1;
+    if (changes == 1)
+        return returned;
     std::vector<DbValueView> key;
     for (const DbValue& v : returned)
         key.push_back(v.view());
@@ -282,14 +426,10 @@ void TableWriter::remove(const std::vector<DbValueView>& read) {
 }
 
 std::optional<std::vector<DbValue>> TableWriter::reread(const std::vector<DbValueView>& read) {
-    std::string cond;
-    for (std::size_t c : target_.key)
-        cond += (cond.empty() ? "" : " AND ") + columnName(c) + " IS ?";
     DatabaseKeeper::Lease own;
     if (!transaction_)
         own = keeper_->take();
-    Reused s = statement(transaction_ ? db() : own.get(),
-                         "SELECT " + returningList() + " FROM " + table_ + " WHERE " + cond);
+    Reused s = statement(transaction_ ? db() : own.get(), rereadSql_);
     int i = 1;
     for (std::size_t c : target_.key)
         bind(s.get(), i++, read[c]);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "handle.h"
 #include "platform/ado/row_writer.h"
@@ -34,6 +35,9 @@ public:
     void rollback() noexcept override;
 
     std::vector<DbValue> insert(const std::vector<ColumnChange>& changes) override;
+    bool insertMany(const std::vector<std::vector<ColumnChange>>& rows,
+                    const std::function<void(std::size_t)>& beforeRow,
+                    const TakeRow& take) override;
     std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
@@ -65,7 +69,12 @@ private:
     void run(const std::string& sql);
     std::string columnName(std::size_t column) const;
     std::string returningList() const;
+    enum class Kind { Insert, InsertPlain, Update };
+    const std::string& sqlFor(Kind kind, const std::vector<ColumnChange>& changes);
+    std::string insertSql(const std::vector<ColumnChange>& changes, bool returning) const;
+    std::string updateSql(const std::vector<ColumnChange>& changes) const;
     std::vector<DbValue> readStoredRow(sqlite3_stmt* s) const;
+    std::vector<DbValue> insertByRowid(const std::vector<ColumnChange>& changes);
     std::vector<DbValue> afterTriggers(std::vector<DbValue> returned, std::int64_t changesBefore);
     std::vector<DbValue> storeReturning(const std::string& sql,
                                         const std::function<void(sqlite3_stmt*)>& bindValues,
@@ -81,6 +90,10 @@ private:
     std::string table_;  // quoted, in the main database
     // The same few statements run again and again; each is prepared once.
     std::map<std::string, Statement> prepared_;
+    std::map<std::vector<std::size_t>, std::string> sql_;  // by kind and changed columns
+    std::string rereadSql_;                                // the row by its key
+    std::string byRowidSql_;  // the row by its rowid, for a table that has one
+    std::string rangeSql_;    // the rows of a range of rowids, and each one's rowid
     Aftermath aftermath_;
     std::chrono::steady_clock::time_point deadline_;
     std::chrono::milliseconds limit_{};
