@@ -1,12 +1,14 @@
 // A table on a PostgreSQL server: opening a million rows through the query against a raw libpq
 // loop that reads every value, and storing an edit through the recordset against a raw
-// prepared UPDATE, and adding and deleting rows against raw prepared INSERTs and DELETEs. Needs a
+// prepared UPDATE, adding and deleting rows against raw prepared INSERTs and DELETEs, and a paste
+// of many rows against a raw INSERT loop in one transaction. Needs a
 // server: run it through tests/pg/with_server.sh, which starts one and names it in TF_PG_CONNINFO.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 #include "data/ado_query.h"
 #include "platform/ado/command.h"
+#include "platform/system/cell_table_text.h"
 
 namespace {
 
@@ -221,9 +224,90 @@ void BM_InsertAndDeleteAgainstRaw(benchmark::State& state) {
     report(state, "delete", rawDelete, remove);
 }
 
+// A paste of 100,000 rows of 3 columns as new records, the way the grid makes it once the
+// clipboard's text is in hand (the text read into cells, each cell converted by its field's text
+// rule, the rows stored as one through the dataset in one transaction), against a raw loop of
+// one prepared INSERT per row in one transaction, with the values already in hand: both wait
+// for the server's answer to each row. Taking turns, each on a fresh table.
+constexpr int kPastedRows = 100'000;
+
+const std::string& pastedText() {
+    static const std::string text = [] {
+        std::string t;
+        for (int i = 0; i < kPastedRows; ++i)
+            t += "name " + std::to_string(i) + '\t' + std::to_string(i) + '\t' + std::to_string(i) +
+                 ".25\n";
+        return t;
+    }();
+    return text;
+}
+
+void freshPasteTable(PGconn* conn) {
+    exec(conn,
+         "SET client_min_messages = warning; DROP TABLE IF EXISTS bench_paste;"
+         "CREATE TABLE bench_paste (id serial PRIMARY KEY, ab varchar(50), n int,"
+         " amount double precision);"
+         "INSERT INTO bench_paste (ab, n, amount) VALUES ('first', 1, 0.5)");
+}
+
+void BM_PasteAgainstRawInsertLoop(benchmark::State& state) {
+    PGconn* conn = connect();
+    std::vector<std::string> names;
+    for (int i = 0; i < kPastedRows; ++i)
+        names.push_back("name " + std::to_string(i));
+    std::vector<double> raw;
+    std::vector<double> paste;
+    for (auto _ : state) {
+        freshPasteTable(conn);
+        PQclear(PQprepare(conn, "paste_ins",
+                          "INSERT INTO bench_paste (ab, n, amount) VALUES ($1, $2, $3)", 3,
+                          nullptr));
+        raw.push_back(secondsOf([&] {
+            exec(conn, "BEGIN");
+            for (int i = 0; i < kPastedRows; ++i) {
+                const std::string amount = std::to_string(i) + ".25";
+                PQclear(execRaw(conn, "paste_ins",
+                                {names[static_cast<std::size_t>(i)], std::to_string(i), amount}));
+            }
+            exec(conn, "COMMIT");
+        }));
+
+        freshPasteTable(conn);
+        tf::TADOQuery q(nullptr);
+        q.setName("ADOQuery1");
+        q.setConnectionString("Provider=PostgreSQL;Data Source=" + conninfo());
+        q.setSql({"select * from bench_paste"});
+        q.open();
+        paste.push_back(secondsOf([&] {
+            const auto cells = tf::cell_table::parseTabSeparated(pastedText());
+            tf::TField* targets[] = {&q.fieldByName("ab"), &q.fieldByName("n"),
+                                     &q.fieldByName("amount")};
+            std::vector<std::vector<std::optional<tf::Variant>>> rows(cells.size());
+            for (std::size_t r = 0; r < cells.size(); ++r) {
+                rows[r].resize(q.fieldCount());
+                for (std::size_t c = 0; c < 3; ++c)
+                    rows[r][targets[c]->fieldNo()] = targets[c]->textValue(cells[r][c]);
+            }
+            q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, std::move(rows),
+                           [](std::size_t) {});
+        }));
+        if (q.recordCount() != kPastedRows + 1)
+            state.SkipWithError("not every row was added");
+    }
+    PQfinish(conn);
+    state.counters["raw_ms"] = median(raw) * 1e3;
+    state.counters["paste_ms"] = median(paste) * 1e3;
+    state.counters["ratio"] = median(paste) / median(raw);
+    std::printf(
+        "paste of 100,000 rows x 3 / raw INSERT loop, medians of %zu turns: %.3f "
+        "(goal <= 1.5)\n",
+        raw.size(), median(paste) / median(raw));
+}
+
 BENCHMARK(BM_OpenAgainstRawLoop)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_StoreAgainstRawUpdate)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_InsertAndDeleteAgainstRaw)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_PasteAgainstRawInsertLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
