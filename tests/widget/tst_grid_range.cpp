@@ -343,6 +343,26 @@ private slots:
         QCOMPARE(w.clipboardText(), QString("x1\ty1\t7\nx2\t\t\n"));
     }
 
+    // Ctrl+A while rows are still being read selects every row: the rest of the read is waited
+    // for, and Ctrl+C copies all of them.
+    void selectAllWaitsForTheRead() {
+        Window w(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)"
+            " INSERT INTO t SELECT i, 'a' || i FROM n;"
+            // The rows after the first ones held are slow to compute: the read goes on.
+            "CREATE VIEW 資料表1 AS SELECT id, ab, CASE WHEN id > 1024 THEN"
+            " (WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 100000)"
+            " SELECT count(*) FROM c) END AS spin FROM t;");
+        QVERIFY(w.ds().reading());
+        w.keys("C-A C-C");
+        QVERIFY(!w.ds().reading());
+        const QStringList lines = w.clipboardText().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1200);
+        QCOMPARE(lines.first(), QString("1\ta1\t"));
+        QCOMPARE(lines.last(), QString("1200\ta1200\t100001"));
+    }
+
     // Several rows pasted on a stored record go into the records from it down, as a
     // spreadsheet's paste does, and those past the last row are added; what the record held
     // unstored is stored first, as leaving it would.

@@ -150,6 +150,11 @@ void TDataSet::readToEnd() {
         internalReadToEnd();
 }
 
+void TDataSet::fetchAll() {
+    checkActive();
+    readToEnd();
+}
+
 void TDataSet::rowsArrived(std::size_t count) {
     // A new record is only ever begun among the records held, never after the last of them:
     // appending waits for the end of the read.

@@ -126,6 +126,9 @@ public:
     void storeRecords(std::size_t at, Placing placing,
                       std::vector<std::vector<std::optional<Variant>>> rows,
                       const std::function<void(std::size_t)>& beforeRow);
+    // Waits for the end of the read, if one goes on, so that every record is held; the current
+    // record stays.
+    void fetchAll();
     void first();
     void last();
     void moveBy(std::ptrdiff_t distance);

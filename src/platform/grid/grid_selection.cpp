@@ -48,6 +48,12 @@ bool TDBGrid::keyDown(QKeyEvent* event) {
     if (ctrl && !shift && dataSet()) {
         switch (event->key()) {
             case Qt::Key_A:
+                // All means every row: the rest of a read under way is waited for, as by
+                // Ctrl+End, and said before.
+                if (dataSet()->reading()) {
+                    tell(loadingWords(dataSet()->recordCount()));
+                    dataSet()->fetchAll();
+                }
                 select({{}, {}, true});
                 return true;
             case Qt::Key_C:
