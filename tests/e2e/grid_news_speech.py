@@ -6,7 +6,7 @@ then collects, for a second, the reports the program sends: the objects that too
 the carets that moved, and the notifications that showed with their words. A step checks:
 - the cell editors that took the focus, by name, in order, each before its caret moved (a
   reader takes an editor whose caret moves first as focused already, and never announces it);
-- the notifications' words;
+- the notifications' words (a key refused in the open editor among them);
 - cells read from the table: an empty one is named "blank", and each stands under its column's
   header.
 Exits non-zero with what was heard on the first mismatch.
@@ -98,6 +98,8 @@ STEPS = [
     (["type", "x"], [focus_order(["ab, row 4"])], []),
     (["key", "Tab"], [focus_order(["cf, row 4"])], []),
     (["key", "Tab"], [focus_order(["amount, row 4"])], []),
+    (["type", "q"], [notices(['"q" is not allowed in amount'])], []),
+    (["type", "q"], [notices(['"q" is not allowed in amount'])], []),
     (["key", "shift+Tab"], [focus_order(["cf, row 4"])], []),
     (["key", "Up"], [notices(["row 4 added"])], [lambda: cell_reads(3, 2, "blank", "cf")]),
     (["key", "Escape", "Left"], [], [lambda: cell_reads(2, 1, "cherry", "ab")]),

@@ -189,6 +189,12 @@ void GridNewsTest::theGridTellsWhatHappened_data() {
                                           << "new record dropped";
     QTest::newRow("a record deleted") << "Down C-Del"
                                       << "row 2 deleted";
+    // A reader passes over the editor's changed description; the one that opens for the key
+    // is announced with it.
+    QTest::newRow("a key refused in the open editor") << "End F2 q"
+                                                      << "\"q\" is not allowed in n";
+    QTest::newRow("a key refused as the editor opens for it") << "End q"
+                                                              << "";
 }
 
 void GridNewsTest::theGridTellsWhatHappened() {

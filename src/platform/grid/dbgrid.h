@@ -217,6 +217,8 @@ private:
     QMetaObject::Connection focusWatch_;
     RecordNews news_;
     QPointer<SpokenNotice> notice_;
+    // The key the editor just opened for is on its way to it.
+    bool keyOpensEditor_ = false;
 };
 
 }  // namespace tf

@@ -118,6 +118,9 @@ void TDBGrid::changeRefused(std::optional<char32_t> refused) {
     if (!ds || !field)
         return;
     QString words = refusalWords(*field, refused, options_ & dgEditing, ds->canModify());
+    // Readers pass over a changed description of what holds the focus: the refusal is news too.
+    if (!keyOpensEditor_)
+        tell(words);
     // Every refused key is news, the same reason as the last one's too: a description that
     // reads as before is otherwise never reported, and the second refusal goes unheard.
     if (words == note_)

@@ -198,10 +198,15 @@ bool TDBGrid::keyAction(QKeyEvent* event) {
         }
         if (typedIntoEmptyTable(event))
             return true;
+        const bool editorOpenBefore = editor() != nullptr;
         openEditor();
-        if (CellEditor* open = editor())
+        if (CellEditor* open = editor()) {
+            // An editor that opens for this key is announced with its description, which
+            // carries a refusal of the key already.
+            keyOpensEditor_ = !editorOpenBefore;
             QCoreApplication::sendEvent(open, event);
-        else
+            keyOpensEditor_ = false;
+        } else
             changeRefused(std::nullopt);  // no record could begin: a read-only cell
         return true;
     }
