@@ -5,7 +5,6 @@
 // values already in hand as numbers and texts. Each iteration starts on a fresh file.
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@
 #include <sqlite3.h>
 
 #include "data/ado_query.h"
+#include "pasted_rows.h"
 #include "platform/ado/runtime.h"
-#include "platform/system/cell_table_text.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -46,16 +45,8 @@ void makeTable(const std::string& path) {
     sqlite3_close(db);
 }
 
-// The clipboard's text: what a spreadsheet copies for 100,000 rows of a text, a whole number and
-// a number with decimals.
 const std::string& pastedText() {
-    static const std::string text = [] {
-        std::string t;
-        for (int i = 0; i < kRows; ++i)
-            t += "name " + std::to_string(i) + '\t' + std::to_string(i) + '\t' + std::to_string(i) +
-                 ".25\n";
-        return t;
-    }();
+    static const std::string text = bench::pastedText(kRows);
     return text;
 }
 
@@ -71,17 +62,7 @@ void BM_PasteThroughDataset(benchmark::State& state) {
         q.open();
         state.ResumeTiming();
 
-        const auto cells = tf::cell_table::parseTabSeparated(pastedText());
-        tf::TField* targets[] = {&q.fieldByName("ab"), &q.fieldByName("n"),
-                                 &q.fieldByName("amount")};
-        std::vector<std::vector<std::optional<tf::Variant>>> rows(cells.size());
-        for (std::size_t r = 0; r < cells.size(); ++r) {
-            rows[r].resize(q.fieldCount());
-            for (std::size_t c = 0; c < 3; ++c)
-                rows[r][targets[c]->fieldNo()] = targets[c]->textValue(cells[r][c]);
-        }
-        q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, std::move(rows),
-                       [](std::size_t) {});
+        bench::pasteAsNewRecords(q, pastedText());
         if (q.recordCount() != kRows + 1)
             state.SkipWithError("not every row was added");
     }

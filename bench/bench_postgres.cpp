@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,8 @@
 #include <libpq-fe.h>
 
 #include "data/ado_query.h"
+#include "pasted_rows.h"
 #include "platform/ado/command.h"
-#include "platform/system/cell_table_text.h"
 
 namespace {
 
@@ -231,17 +230,6 @@ void BM_InsertAndDeleteAgainstRaw(benchmark::State& state) {
 // for the server's answer to each row. Taking turns, each on a fresh table.
 constexpr int kPastedRows = 100'000;
 
-const std::string& pastedText() {
-    static const std::string text = [] {
-        std::string t;
-        for (int i = 0; i < kPastedRows; ++i)
-            t += "name " + std::to_string(i) + '\t' + std::to_string(i) + '\t' + std::to_string(i) +
-                 ".25\n";
-        return t;
-    }();
-    return text;
-}
-
 void freshPasteTable(PGconn* conn) {
     exec(conn,
          "SET client_min_messages = warning; DROP TABLE IF EXISTS bench_paste;"
@@ -255,6 +243,7 @@ void BM_PasteAgainstRawInsertLoop(benchmark::State& state) {
     std::vector<std::string> names;
     for (int i = 0; i < kPastedRows; ++i)
         names.push_back("name " + std::to_string(i));
+    const std::string text = bench::pastedText(kPastedRows);
     std::vector<double> raw;
     std::vector<double> paste;
     for (auto _ : state) {
@@ -278,19 +267,7 @@ void BM_PasteAgainstRawInsertLoop(benchmark::State& state) {
         q.setConnectionString("Provider=PostgreSQL;Data Source=" + conninfo());
         q.setSql({"select * from bench_paste"});
         q.open();
-        paste.push_back(secondsOf([&] {
-            const auto cells = tf::cell_table::parseTabSeparated(pastedText());
-            tf::TField* targets[] = {&q.fieldByName("ab"), &q.fieldByName("n"),
-                                     &q.fieldByName("amount")};
-            std::vector<std::vector<std::optional<tf::Variant>>> rows(cells.size());
-            for (std::size_t r = 0; r < cells.size(); ++r) {
-                rows[r].resize(q.fieldCount());
-                for (std::size_t c = 0; c < 3; ++c)
-                    rows[r][targets[c]->fieldNo()] = targets[c]->textValue(cells[r][c]);
-            }
-            q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, std::move(rows),
-                           [](std::size_t) {});
-        }));
+        paste.push_back(secondsOf([&] { bench::pasteAsNewRecords(q, text); }));
         if (q.recordCount() != kPastedRows + 1)
             state.SkipWithError("not every row was added");
     }
