@@ -178,6 +178,7 @@ auto TCustomADODataSet::internalPostMany(const std::vector<PendingRecord>& recor
     -> StoredMany {
     std::vector<std::vector<ado::ColumnChange>> edits;
     std::vector<std::vector<ado::ColumnChange>> added;
+    added.reserve(records.size());
     const BusyWait wait;
     return recordsetStep([&] {
         for (const PendingRecord& record : records) {

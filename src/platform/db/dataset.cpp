@@ -216,12 +216,8 @@ void TDataSet::storeRecords(std::size_t at, Placing placing,
     records.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool edit = r < edited;
-        PendingRecord& record =
-            records.emplace_back(edit ? PendingRecord::Kind::Edit : PendingRecord::Kind::Insert,
-                                 edit ? at + r : at + edited, fields_.size());
-        for (std::size_t f = 0; f < rows[r].size() && f < fields_.size(); ++f)
-            if (rows[r][f])
-                record.assign(f, std::move(*rows[r][f]));
+        records.emplace_back(edit ? PendingRecord::Kind::Edit : PendingRecord::Kind::Insert,
+                             edit ? at + r : at + edited, std::move(rows[r]), fields_.size());
     }
     StoredMany stored;
     try {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/system/variant.h"
@@ -24,6 +25,18 @@ struct PendingRecord {
 
     PendingRecord(Kind k, std::size_t at, std::size_t fieldCount)
         : kind(k), record(at), values(fieldCount) {}
+    // One whose values are all given at once (by field number, none where nothing is assigned),
+    // assigned in field order.
+    PendingRecord(Kind k, std::size_t at, std::vector<std::optional<Variant>> given,
+                  std::size_t fieldCount)
+        : kind(k), record(at), values(std::move(given)) {
+        values.resize(fieldCount);
+        assigned.reserve(fieldCount);
+        for (std::size_t f = 0; f < fieldCount; ++f)
+            if (values[f])
+                assigned.push_back(f);
+        modified = !assigned.empty();
+    }
 
     void assign(std::size_t fieldNo, Variant value) {
         if (!values[fieldNo])

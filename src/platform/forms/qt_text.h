@@ -11,7 +11,13 @@
 namespace tf {
 
 inline QString qtText(std::string_view ansi) {
-    return QString::fromStdU16String(codepage::utf16FromAnsi(ansi));
+    if (!codepage::isUtf8())
+        return QString::fromStdU16String(codepage::utf16FromAnsi(ansi));
+    // Decoded straight into the string: a copy of a million rows is one text.
+    QString text(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
+    text.truncate(static_cast<qsizetype>(
+        codepage::decodeUtf8Into(ansi, reinterpret_cast<char16_t*>(text.data()))));
+    return text;
 }
 
 inline std::string ansiText(const QString& text) {

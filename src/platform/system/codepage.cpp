@@ -177,10 +177,16 @@ std::string utf8FromAnsi(std::string_view ansi) {
     return c.run(ansi, "\xEF\xBF\xBD", oneByte);
 }
 
-std::u16string utf16FromUtf8(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
+std::size_t decodeUtf8Into(std::string_view s, char16_t* out) {
+    char16_t* const start = out;
     while (!s.empty()) {
+        // Runs of ASCII, most of most texts, go across a unit a byte.
+        std::size_t ascii = 0;
+        while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80)
+            *out++ = static_cast<char16_t>(s[ascii++]);
+        s.remove_prefix(ascii);
+        if (s.empty())
+            break;
         char32_t cp = 0;
         std::size_t n = decodeOne(s, cp, 4);
         if (n == 0) {
@@ -190,13 +196,19 @@ std::u16string utf16FromUtf8(std::string_view s) {
         assert(cp <= 0x10FFFF);
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            *out++ = static_cast<char16_t>(cp);
         }
         s.remove_prefix(n);
     }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::u16string utf16FromUtf8(std::string_view s) {
+    std::u16string out(s.size(), u'\0');
+    out.resize(decodeUtf8Into(s, out.data()));
     return out;
 }
 
@@ -218,7 +230,7 @@ std::string utf8FromUtf16(std::u16string_view s) {
 }
 
 std::u16string utf16FromAnsi(std::string_view ansi) {
-    return utf16FromUtf8(utf8FromAnsi(ansi));
+    return isUtf8() ? utf16FromUtf8(ansi) : utf16FromUtf8(utf8FromAnsi(ansi));
 }
 std::string ansiFromUtf16(std::u16string_view utf16) {
     return ansiFromUtf8(utf8FromUtf16(utf16));

@@ -25,6 +25,9 @@ std::string ansiFromUtf16(std::u16string_view utf16);
 
 // Whole-character helpers for UTF-8 and UTF-16.
 std::u16string utf16FromUtf8(std::string_view utf8);
+// The same into `out`, which has room for utf8.size() units (never more are needed); returns
+// how many it wrote.
+std::size_t decodeUtf8Into(std::string_view utf8, char16_t* out);
 std::string utf8FromUtf16(std::u16string_view utf16);
 
 // Decodes UTF-8 accepting sequences of one to three bytes only; malformed input gives "".
