@@ -218,6 +218,19 @@ TEST_F(PgWrite, WithoutAWaitOfItsOwnTheSessionWaitsFiveSeconds) {
     EXPECT_STREQ(PQgetvalue(r2.get(), 0, 0), "250ms");
 }
 
+// A transaction that a failed statement aborted ends like one that is still going: the session
+// takes statements again (a read whose cursor failed half-way leaves its session so).
+TEST_F(PgWrite, AnAbortedTransactionIsRolledBackToo) {
+    pg::Session session(conninfo());
+    session.exec("BEGIN");
+    EXPECT_NE(failureOf([&] { session.exec("SELECT 1 / 0"); }), "(no failure)");
+    EXPECT_EQ(PQtransactionStatus(session.connection()), PQTRANS_INERROR);
+    session.rollbackIfOpen();
+    EXPECT_EQ(PQtransactionStatus(session.connection()), PQTRANS_IDLE);
+    pg::Result r = session.exec("SELECT 2");
+    EXPECT_STREQ(PQgetvalue(r.get(), 0, 0), "2");
+}
+
 // The server ended the session while it sat idle (a restart, an administrator): the next
 // store is sent on a new connection and succeeds at the first try. One that ends during the
 // statement fails with a clear message, writes nothing, and the same store then succeeds.
@@ -293,7 +306,9 @@ CREATE TRIGGER late AFTER UPDATE OR DELETE ON t FOR EACH ROW EXECUTE FUNCTION la
     // Another program's change after a lost answer is still refused.
     lateAnswer([&] { rs->store(edit(0, {{2, DbValue::ofText("lost")}})); });
     admin->exec("UPDATE t SET cf = 'theirs' WHERE id = 1");
-    EXPECT_EQ(failureOf([&] { rs->store(edit(0, {{2, DbValue::ofText("lost")}})); }),
+    EXPECT_EQ(failureOf([&] {
+                  rs->store(edit(0, {{2, DbValue::ofText("lost")}}));
+              }),
               std::string(kChanged) + "stored");
     EXPECT_EQ(rows(), "1/mine/theirs/7,2/second/too/7");
 }

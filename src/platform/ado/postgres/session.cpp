@@ -5,8 +5,8 @@
 #include <array>
 #include <charconv>
 #include <memory>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "local_zone.h"
@@ -79,7 +79,8 @@ void Session::onNotice(void* self, const PGresult* notice) {
     // What the server says while the connection is idle comes here too: a FATAL one is its
     // last word before it closes the connection.
     const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
-    if (severity && (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC"))
+    if (severity &&
+        (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC"))
         session->closing_ = true;
     // Once connected, the server's notices would go to standard error; the program writes no
     // log. While connecting they may be the only word on why it failed.
@@ -301,8 +302,12 @@ std::vector<Result> Session::resultsUntilSync(PGconn* c) {
 }
 
 void Session::rollbackIfOpen() noexcept {
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK ||
-        PQtransactionStatus(conn_.get()) != PQTRANS_INTRANS)
+    // A transaction that a failed statement aborted is open too: the server refuses everything
+    // else on the connection until it ends.
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK)
+        return;
+    if (const PGTransactionStatusType t = PQtransactionStatus(conn_.get());
+        t != PQTRANS_INTRANS && t != PQTRANS_INERROR)
         return;
     try {
         exec("ROLLBACK");
