@@ -4,11 +4,14 @@
 
 #include <QAccessible>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "platform/forms/edit.h"
+#include "platform/forms/event_loop_poster.h"
 #include "platform/grid/record_news.h"
 #include "platform/grid/spoken_notice.h"
+#include "platform/system/ui_thread.h"
 #include "tst_form_support.h"
 
 using namespace tf;
@@ -49,6 +52,7 @@ private slots:
     void theUpdateButtonsStoreCarriesTheRow();
     void aFailedStoreThenEscIsADrop();
     void anEmptyCellIsReadAsBlank();
+    void aLongReadSaysSoUntilItsEndIsTold();
 };
 
 // Steps, separated by ';': "written" (the controls' input went in with changes pending),
@@ -245,6 +249,24 @@ void GridNewsTest::anEmptyCellIsReadAsBlank() {
     QCOMPARE(cells->cellAt(1, 1)->text(QAccessible::Name), QString("a2"));
     // What the cell shows is not the word.
     QCOMPARE(w.grid().view()->model()->index(0, 1).data().toString(), QString());
+}
+
+// Two million rows: the first come as the table opens, the rest are read meanwhile.
+void GridNewsTest::aLongReadSaysSoUntilItsEndIsTold() {
+    // The rows read meanwhile reach the window through its event loop, as in the program.
+    setUiPoster(postToEventLoop);
+    const auto unset = qScopeGuard([] { setUiPoster(nullptr); });
+    GridWindow w(
+        "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(9));"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000)"
+        " INSERT INTO 資料表1 SELECT x, 'a' || x FROM c;");
+    QVERIFY(w.query().reading());
+    QVERIFY2(w.grid().view()->accessibleDescription().startsWith("loading, "),
+             qPrintable(w.grid().view()->accessibleDescription()));
+    QCOMPARE(lastTold(w), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.query().reading(), 120000);
+    QCOMPARE(lastTold(w), "all " + QLocale().toString(2000000) + " rows read");
+    QCOMPARE(w.grid().view()->accessibleDescription(), QString());
 }
 
 QTEST_MAIN(GridNewsTest)
