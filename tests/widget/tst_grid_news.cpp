@@ -57,7 +57,8 @@ private slots:
 
 // Steps, separated by ';': "written" (the controls' input went in with changes pending),
 // "written unchanged", "changed N", "inserted N", "removed N" (rows told), "key" (a person's
-// next action). Row words are "values of row N".
+// next action, the record unchanged) or "key modified" (with changes pending). Row words are
+// "values of row N".
 void GridNewsTest::piecesOfOneOperation_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("steps");
@@ -78,11 +79,15 @@ void GridNewsTest::piecesOfOneOperation_data() {
                                             << "written unchanged; changed 2"
                                             << "browse" << true << "";
     QTest::newRow("edit dropped") << "edit"
-                                  << "changed 2"
+                                  << "key modified; changed 2"
                                   << "browse" << true << "changes dropped, row 3: values of row 2";
+    // A refused key begins an edit that changes nothing; Esc ends it without news.
+    QTest::newRow("unchanged edit ended") << "edit"
+                                          << "key; changed 2"
+                                          << "browse" << true << "";
     QTest::newRow("a failed store, then Esc")
         << "edit"
-        << "written; key; changed 2"
+        << "written; key modified; changed 2"
         << "browse" << true << "changes dropped, row 3: values of row 2";
     QTest::newRow("edit stored, the database removed it")
         << "edit"
@@ -130,7 +135,7 @@ void GridNewsTest::piecesOfOneOperation() {
         if (words.at(0) == "written") {
             news.inputWritten(stateNamed(from), words.size() == 1);
         } else if (words.at(0) == "key") {
-            news.actionStarted();
+            news.actionStarted(words.size() == 2);
         } else {
             const RowsChange change = words.at(0) == "changed"    ? RowsChange::Changed
                                       : words.at(0) == "inserted" ? RowsChange::Inserted
@@ -183,9 +188,12 @@ void GridNewsTest::theGridTellsWhatHappened_data() {
     QTest::newRow("written by Enter, then Esc")
         << "Right x Enter Esc"
         << "changes dropped, row 1: id 1, ab a1, cf c1, n 1";
-    QTest::newRow("typed text dropped with two Esc")
-        << "Right x Esc Esc"
-        << "changes dropped, row 1: id 1, ab a1, cf c1, n 1";
+    // The first Esc drops the typed text, which never reached the record: the second only ends
+    // the edit.
+    QTest::newRow("typed text dropped with two Esc") << "Right x Esc Esc"
+                                                     << "";
+    QTest::newRow("a refused key, then Esc") << "End q Esc"
+                                             << "";
     QTest::newRow("a new record added by Down on the last row, then left")
         << "C-End Down Right x Up"
         << "row 4 added";

@@ -229,7 +229,7 @@ void TDBGrid::nameEditor(CellEditor& open, const TField& field, int row) {
 }
 
 void TDBGrid::cellPressed(const QModelIndex& index, bool extend) {
-    news_.actionStarted();
+    news_.actionStarted(dataSet() && dataSet()->modified());
     dragFrom_.reset();
     const Spot from = selection_ ? selection_->anchor : currentSpot();
     const bool current = index == view_->currentIndex();

@@ -41,7 +41,7 @@ bool TDBGrid::movesCurrentCell(int key) {
 // without it, and with Shift extends the selection to where it landed; any other key the grid
 // takes ends the selection.
 bool TDBGrid::keyDown(QKeyEvent* event) {
-    news_.actionStarted();
+    news_.actionStarted(dataSet() && dataSet()->modified());
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool shift = mods & Qt::ShiftModifier;

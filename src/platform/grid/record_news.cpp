@@ -22,14 +22,15 @@ QString loadingWords(std::size_t rows) {
 
 void RecordNews::reset(TDataSetState state, bool reading, std::size_t rows) {
     state_ = state;
-    written_ = storing_ = false;
+    written_ = storing_ = modified_ = false;
     forgetRows();
     reading_ = reading;
     rowsAtOpen_ = rows;
 }
 
-void RecordNews::actionStarted() {
+void RecordNews::actionStarted(bool modified) {
     written_ = storing_ = false;
+    modified_ = modified;
     forgetRows();
 }
 
@@ -80,7 +81,7 @@ QString RecordNews::stateChanged(TDataSetState now, bool focusInGrid) {
                 rowNumber(*at), isNew ? QStringLiteral("added") : QStringLiteral("stored"));
             if (!focusInGrid)
                 news = withValues(news, *at);
-        } else if (at && !written_) {
+        } else if (at && !written_ && modified_) {
             // The row as it is now: as it was read, or as another program left it.
             news = withValues(QStringLiteral("changes dropped, %1").arg(rowNumber(*at)), *at);
         } else if (removed_ && stored) {
@@ -93,7 +94,7 @@ QString RecordNews::stateChanged(TDataSetState now, bool focusInGrid) {
         news = QStringLiteral("%1 deleted").arg(rowNumber(*removed_));
     }
     state_ = now;
-    written_ = storing_ = false;
+    written_ = storing_ = modified_ = false;
     forgetRows();
     return news;
 }

@@ -25,8 +25,9 @@ public:
 
     // The dataset opened or closed: nothing heard before belongs to what comes.
     void reset(TDataSetState state, bool reading, std::size_t rows);
-    // A person's key or click begins: a store that failed before it is over.
-    void actionStarted();
+    // A person's key or click begins: a store that failed before it is over. `modified`: the
+    // pending record holds changes, which a drop by this action would lose.
+    void actionStarted(bool modified);
     // The controls' input went into the fields, as before every store and every settling move.
     void inputWritten(TDataSetState state, bool modified);
     void rowsChanged(RowsChange change, int first);
@@ -47,8 +48,9 @@ private:
 
     RowWords rowWords_;
     TDataSetState state_ = TDataSetState::dsInactive;
-    bool written_ = false;  // input was written during this operation...
-    bool storing_ = false;  // ...and changed values were pending then: a store follows
+    bool written_ = false;   // input was written during this operation...
+    bool storing_ = false;   // ...and changed values were pending then: a store follows
+    bool modified_ = false;  // the pending record held changes when the action began
     std::optional<int> removed_, inserted_, changed_;
     bool reading_ = false;
     bool loadingTold_ = false;
