@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs the screen reader Orca on the real Form1 window, walks it with a fixed series of keys and
 # writes what Orca spoke to a transcript: a "## step:" line before each key, then each text Orca
-# sent to speech after it, one per line. A tool to run by hand to hear the program as a blind
-# user does; no test and no CI job runs it.
+# sent to speech after it, one per line. The walk ends on a large table, read while the person
+# moves in it. A tool to run by hand to hear the program as a blind user does; no test and no CI
+# job runs it.
 #
 #   bash scripts/orca_walk.sh [PROGRAM] [OUTPUT]
 #
 # PROGRAM: the tableform binary, build-release/src/app/tableform unless given (built when
 # missing). OUTPUT: the transcript, docs/orca-walk.txt unless given. ORCA_WALK_PAUSE sets the
-# seconds to wait after each key (1.5). Exits 0 when Orca spoke about the program during the
+# seconds to wait after each key (1.5), ORCA_WALK_READ_WAIT those for the large table's read to
+# end after Ctrl+End (30). Exits 0 when Orca spoke about the program during the
 # walk (more than the names of the keys pressed), 3 when it did not, 1 or 2 when the session
 # could not be set up; the session's files are kept then, and their folder named.
 set -euo pipefail
@@ -271,7 +273,64 @@ step "Esc (closes the editor)" Escape
 step "Ctrl+Shift+Tab (out of the grid, to update)" ctrl+shift+Tab
 step "Tab (into the grid)" Tab
 step "Ctrl+Tab (out of the grid, to insert)" ctrl+Tab
+step "Shift+Tab (back into the grid)" shift+Tab
+# A new record, walked with Tab: every column it moves to is heard by its name.
+step "Ctrl+End (to the last record)" ctrl+End
+step "Down (a new record at the end)" Down
+step "Right (to column ab)" Right
+step "type n (the cell editor opens)" n
+step "Tab (to column cf)" Tab
+step "type m" m
+step "Tab (to column amount)" Tab
+step "type q (refused)" q
+step "type q again (refused again)" q
+step "type 5 (taken)" 5
+step "Shift+Tab (back to column cf)" shift+Tab
+step "Down (stores the new record and begins another)" Down
+step "Up (leaves the untouched new record, which goes)" Up
+# Another program changes the row while it is being edited: the store is refused, and Esc drops
+# the change and tells the row as the file holds it now.
+step "Ctrl+Home (to the first record)" ctrl+Home
+step "type c (edits cf)" c
+mark "another program sets cf of that row to 'green'"
+sqlite3 -cmd ".timeout 2000" 1234.mdb "UPDATE 資料表1 SET cf = 'green' WHERE id = (SELECT min(id) FROM 資料表1)"
+step "Down (the store meets the other program's change)" Down
+step "Return (closes the message box)" Return
+step "Esc (drops the change)" Escape
+# The "update" button writes the two text boxes into the current record.
+step "Ctrl+Shift+Tab (to update)" ctrl+shift+Tab
+step "Shift+Tab (to Edit2)" shift+Tab
+step "type lime" l i m e
+step "Tab (to update)" Tab
+step "space (update writes into the current record)" space
 mark "end of the walk"
+
+# A large table: the program starts again on 3,000,000 rows, the person goes into the grid at
+# once and to the last row while the rows are still being read.
+wmctrl -c Form1 || true
+for i in $(seq 1 50); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+stop_tree "$app"
+sqlite3 1234.mdb "DELETE FROM 資料表1;
+  WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000)
+  INSERT INTO 資料表1 (id, ab, cf, amount) SELECT x, 'a' || x, 'c' || x, x FROM c;"
+mark "start the program on 3,000,000 rows"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >>"$work/app.out" 2>&1 &
+app=$!
+if ! xsession_wait_window Form1; then
+  echo "orca_walk: the program did not show its window again (see $work/app.out)" >&2
+  exit 1
+fi
+xdotool windowactivate --sync "$(xdotool search --name '^Form1$' | head -1)"
+step "Tab Tab Tab (into the grid at once, while rows are read)" Tab Tab Tab
+step "Down" Down
+mark "Ctrl+End (to the last record: waits for the read)"
+xdotool key ctrl+End
+# The read's end comes once; a slow build may take a while.
+sleep "${ORCA_WALK_READ_WAIT:-30}"
+mark "end of the large table"
 
 # Close the program, then Orca.
 wmctrl -c Form1 || true
