@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/system/exception.h"
+#include "platform/system/outside_wait.h"
 #include "snapshot_budget.h"
 #include "spill_file.h"
 
@@ -152,6 +154,8 @@ void BackgroundRead::moveTo(State next) {
     assert(allowed(state_, next));
     state_ = next;
     changed_.notify_all();
+    if (next == State::Ended)
+        ended_.raise();
 }
 
 BackgroundRead::~BackgroundRead() {
@@ -428,10 +432,20 @@ BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
     if (!started())
         start();
     {
-        std::unique_lock lock(mutex_);
+        const std::lock_guard lock(mutex_);
         proceed_ = true;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return state_ == State::Ended; });
+    }
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (state_ == State::Ended)
+                break;
+        }
+        // A large result takes minutes: no bound, but the person may give the wait up.
+        if (waitForDescriptor({ended_.descriptor(), true, false}, std::chrono::hours(1)) ==
+            WaitEnd::GivenUp)
+            throw EAbort("Operation aborted");
     }
     return takeInto(rows);
 }
