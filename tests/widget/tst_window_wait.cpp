@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +64,7 @@ private slots:
     void escOrAnyWaitGivenUpDropsTheKeys_data();
     void escOrAnyWaitGivenUpDropsTheKeys();
     void postedWorkWaitsUntilTheWaitIsOver();
+    void keysFollowTheFocusTheyMove();
 };
 
 void TestWindowWait::windowsPaintAndKeysWaitForTheAnswer() {
@@ -134,6 +136,36 @@ void TestWindowWait::postedWorkWaitsUntilTheWaitIsOver() {
     QVERIFY(!ranDuring);
     QVERIFY(order.empty());  // after the call that waited, not inside it
     QTRY_COMPARE(order, (std::vector<int>{1, 2}));
+}
+
+// Keys typed during the wait go, once it is over, to whatever has the focus by then, one after
+// the other, as typing does: the first key may open an editor that takes the next ones (the
+// grid does so: a key typed on a cell opens its editor holding that key alone).
+void TestWindowWait::keysFollowTheFocusTheyMove() {
+    struct Opener final : QLineEdit {
+        QLineEdit* editor = nullptr;
+        void keyPressEvent(QKeyEvent* event) override {
+            editor->setText(event->text());
+            editor->setFocus();
+        }
+    };
+    QWidget window;
+    Opener cell;
+    QLineEdit editor;
+    cell.editor = &editor;
+    cell.setParent(&window);
+    editor.setParent(&window);
+    editor.move(0, 40);
+    window.show();
+    window.activateWindow();
+    cell.setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(cell.hasFocus());
+    Answerer answerer;
+    QTimer::singleShot(150ms, [&] { QTest::keyClicks(&cell, "abc"); });
+    QTimer::singleShot(300ms, [&] { answerer.answer(); });
+    QCOMPARE(waitKeepingWindows(answerer.readable(), 5s, {}), WaitEnd::Ready);
+    QTRY_COMPARE(editor.text(), QString("abc"));
 }
 
 QTEST_MAIN(TestWindowWait)

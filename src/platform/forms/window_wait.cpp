@@ -107,15 +107,25 @@ bool WindowWait::eventFilter(QObject* watched, QEvent* event) {
 void WindowWait::replayHeldKeys() {
     if (heldKeys_.empty() || how_ != WaitEnd::Ready)
         return;
-    // After the statement's call has returned: by then a failure has put its box up, and the
-    // keys typed for what failed are dropped.
-    auto keys = std::make_shared<decltype(heldKeys_)>(std::move(heldKeys_));
-    QTimer::singleShot(0, qApp, [keys] {
+    replayFrom(std::make_shared<HeldKeys>(std::move(heldKeys_)), 0);
+}
+
+// One key at a time, each after the event loop turned, to whatever has the focus by then, as
+// typing does: the first key may open an editor that takes the next ones. After the statement's
+// call has returned: by then a failure has put its box up, and the keys typed for what failed
+// (or from the one whose key brought a box up) are dropped.
+void WindowWait::replayFrom(std::shared_ptr<HeldKeys> keys, std::size_t next) {
+    QTimer::singleShot(0, qApp, [keys, next] {
         if (QApplication::activeModalWidget())
             return;
-        for (auto& [receiver, event] : *keys)
-            if (receiver)
-                QCoreApplication::postEvent(receiver, event.release());
+        auto& [receiver, event] = (*keys)[next];
+        QObject* target = QApplication::focusWidget();
+        if (!target)
+            target = receiver;
+        if (target)
+            QCoreApplication::sendEvent(target, event.get());
+        if (next + 1 < keys->size())
+            replayFrom(keys, next + 1);
     });
 }
 

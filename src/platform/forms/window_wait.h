@@ -50,7 +50,9 @@ private:
     // Until something ends it, the loop can only have been ended by the program's end.
     WaitEnd how_ = WaitEnd::GivenUp;
     bool ended_ = false;
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> heldKeys_;
+    using HeldKeys = std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>>;
+    static void replayFrom(std::shared_ptr<HeldKeys> keys, std::size_t next);
+    HeldKeys heldKeys_;
 };
 
 // The outside waiter (outside_wait.h) for the window's thread: a plain wait for the first
