@@ -97,6 +97,17 @@ stop_tree() {
   return 0
 }
 
+# Closes the program's window as a person does, gives it five seconds to end, then stops it.
+close_program() {
+  local i
+  wmctrl -c Form1 || true
+  for i in $(seq 1 50); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_tree "$app"
+}
+
 app="" orca="" speechd="" a11y=""
 keep_work=1
 cleanup() {
@@ -307,12 +318,7 @@ mark "end of the walk"
 
 # A large table: the program starts again on 3,000,000 rows, the person goes into the grid at
 # once and to the last row while the rows are still being read.
-wmctrl -c Form1 || true
-for i in $(seq 1 50); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-stop_tree "$app"
+close_program
 sqlite3 1234.mdb "DELETE FROM 資料表1;
   WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000)
   INSERT INTO 資料表1 (id, ab, cf, amount) SELECT x, 'a' || x, 'c' || x, x FROM c;"
@@ -333,12 +339,7 @@ sleep "${ORCA_WALK_READ_WAIT:-30}"
 mark "end of the large table"
 
 # Close the program, then Orca.
-wmctrl -c Form1 || true
-for i in $(seq 1 50); do
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.1
-done
-stop_tree "$app"
+close_program
 kill "$orca" 2>/dev/null || true
 for i in $(seq 1 50); do
   kill -0 "$orca" 2>/dev/null || break
