@@ -11,11 +11,12 @@ the carets that moved, and the notifications that showed with their words. A ste
   header.
 Exits non-zero with what was heard on the first mismatch.
 """
-import subprocess
 import sys
 
 import pyatspi
-from gi.repository import GLib
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import atspi_steps  # noqa: E402
 
 heard = []  # ("focus" | "caret" | "notice", name)
 
@@ -114,41 +115,16 @@ STEPS = [
                "done False, notes blank"])], []),
 ]
 
-failures = []
 
-
-def run():
-    index = {"step": -1, "from": 0}
-
-    def next_step():
-        if index["step"] >= 0:
-            command, during, after = STEPS[index["step"]]
-            seen = heard[index["from"]:]
-            try:
-                problems = [p for check in during for p in check(seen)]
-                problems += [p for check in after for p in check()]
-            except Exception as error:
-                problems = ["unreadable: %r" % error]
-            if problems:
-                failures.append("%r: %s; heard %r" % (command, "; ".join(problems), seen))
-        index["step"] += 1
-        if failures or index["step"] == len(STEPS):
-            pyatspi.Registry.stop()
-            return False
-        index["from"] = len(heard)
-        command = STEPS[index["step"]][0]
-        subprocess.run(["xdotool", command[0], "--delay", "120"] + command[1:], check=True)
-        GLib.timeout_add(1200, next_step)
-        return False
-
-    GLib.timeout_add(300, next_step)
+def check(step, seen):
+    _, during, after = STEPS[step]
+    return [p for c in during for p in c(seen)] + [p for c in after for p in c()]
 
 
 for kind in ("object:state-changed:showing", "object:state-changed:focused",
              "object:text-caret-moved"):
     pyatspi.Registry.registerEventListener(on_event, kind)
-run()
-pyatspi.Registry.start()
+failures = atspi_steps.walk([command for command, _, _ in STEPS], check, heard, 1200, 120)
 if failures:
     print("FAIL: " + "\n".join(failures), file=sys.stderr)
     sys.exit(1)

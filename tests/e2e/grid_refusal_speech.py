@@ -7,11 +7,12 @@ reports for the open editor; a refused key must bring at least one that gives th
 taken one must end on the plain state.
 Exits non-zero with what was heard on the first mismatch.
 """
-import subprocess
 import sys
 
 import pyatspi
-from gi.repository import GLib
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import atspi_steps  # noqa: E402
 
 REFUSED = 'editing; "%s" is not allowed in amount'
 READ_ONLY = "id is read-only"
@@ -45,36 +46,17 @@ def on_event(event):
         heard.append("<unreadable: %s>" % error)
 
 
-failures = []
-
-
-def run():
-    index = {"step": -1, "from": 0}
-
-    def next_step():
-        if index["step"] >= 0:
-            _, must, last = STEPS[index["step"]]
-            seen = heard[index["from"]:]
-            if must is not None and must not in seen:
-                failures.append("%r: %r never told, heard %r" % (STEPS[index["step"]][0], must, seen))
-            elif last is not None and seen and seen[-1] != last:
-                failures.append("%r: ended on %r, not %r" % (STEPS[index["step"]][0], seen[-1], last))
-        index["step"] += 1
-        if failures or index["step"] == len(STEPS):
-            pyatspi.Registry.stop()
-            return False
-        index["from"] = len(heard)
-        command = STEPS[index["step"]][0]
-        subprocess.run(["xdotool", command[0], "--delay", "80"] + command[1:], check=True)
-        GLib.timeout_add(1000, next_step)
-        return False
-
-    GLib.timeout_add(300, next_step)
+def check(step, seen):
+    _, must, last = STEPS[step]
+    if must is not None and must not in seen:
+        return ["%r never told" % must]
+    if last is not None and seen and seen[-1] != last:
+        return ["ended on %r, not %r" % (seen[-1], last)]
+    return []
 
 
 pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-description")
-run()
-pyatspi.Registry.start()
+failures = atspi_steps.walk([command for command, _, _ in STEPS], check, heard, 1000, 80)
 if failures:
     print("FAIL: " + "\n".join(failures), file=sys.stderr)
     sys.exit(1)
