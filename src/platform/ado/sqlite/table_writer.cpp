@@ -258,25 +258,35 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
         [] { rowChangedElsewhere("stored"); });
 }
 
+// The INSERT alone, without RETURNING: the new row's rowid; `othersChanged` is set when its
+// triggers changed other rows too.
+std::int64_t TableWriter::insertPlain(const std::vector<ColumnChange>& changes,
+                                      bool& othersChanged) {
+    const std::int64_t before = sqlite3_total_changes64(db());
+    {
+        Reused s = statement(db(), sqlFor(Kind::InsertPlain, changes));
+        int i = 1;
+        for (const auto& change : changes)
+            bind(s.get(), i++, change.second.view());
+        while (step(s.get())) {
+        }
+    }
+    if (sqlite3_changes(db()) != 1)
+        newRowNotStored();
+    if (sqlite3_total_changes64(db()) - before > 1)
+        othersChanged = true;
+    return sqlite3_last_insert_rowid(db());
+}
+
 // SQLite's RETURNING keeps its rows in a table of their own made for each statement, which
 // costs more than the insert itself: a table with a rowid is inserted into plainly, and its new
 // row read by the rowid, once its triggers ran.
 std::vector<DbValue> TableWriter::insertByRowid(const std::vector<ColumnChange>& changes) {
     return stoppable(false, [&] {
-        const std::int64_t before = sqlite3_total_changes64(db());
-        {
-            Reused s = statement(db(), sqlFor(Kind::InsertPlain, changes));
-            int i = 1;
-            for (const auto& change : changes)
-                bind(s.get(), i++, change.second.view());
-            while (step(s.get())) {
-            }
-        }
-        if (sqlite3_changes(db()) != 1)
-            newRowNotStored();
-        aftermath_.otherRowsChanged = sqlite3_total_changes64(db()) - before > 1;
+        aftermath_.otherRowsChanged = false;
+        const std::int64_t rowid = insertPlain(changes, aftermath_.otherRowsChanged);
         Reused s = statement(db(), byRowidSql_);
-        sqlite3_bind_int64(s.get(), 1, sqlite3_last_insert_rowid(db()));
+        sqlite3_bind_int64(s.get(), 1, rowid);
         if (!step(s.get())) {
             aftermath_.rowGone = true;  // its own triggers deleted it
             return std::vector<DbValue>(target_.origin.size(), DbValue::null());
@@ -302,19 +312,7 @@ bool TableWriter::insertMany(const std::vector<std::vector<ColumnChange>>& rows,
     stoppable(false, [&] {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             beforeRow(i);
-            const std::int64_t before = sqlite3_total_changes64(db());
-            {
-                Reused s = statement(db(), sqlFor(Kind::InsertPlain, rows[i]));
-                int column = 1;
-                for (const auto& change : rows[i])
-                    bind(s.get(), column++, change.second.view());
-                while (step(s.get())) {
-                }
-            }
-            if (sqlite3_changes(db()) != 1)
-                newRowNotStored();
-            othersChanged = othersChanged || sqlite3_total_changes64(db()) - before > 1;
-            rowids.push_back(sqlite3_last_insert_rowid(db()));
+            rowids.push_back(insertPlain(rows[i], othersChanged));
         }
     });
     if (rowids.empty())

@@ -4,6 +4,7 @@
 // still there, and must touch exactly one row.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,7 @@ private:
     std::string insertSql(const std::vector<ColumnChange>& changes, bool returning) const;
     std::string updateSql(const std::vector<ColumnChange>& changes) const;
     std::vector<DbValue> readStoredRow(sqlite3_stmt* s) const;
+    std::int64_t insertPlain(const std::vector<ColumnChange>& changes, bool& othersChanged);
     std::vector<DbValue> insertByRowid(const std::vector<ColumnChange>& changes);
     std::vector<DbValue> afterTriggers(std::vector<DbValue> returned, std::int64_t changesBefore);
     std::vector<DbValue> storeReturning(const std::string& sql,
