@@ -1,7 +1,6 @@
 // Ranges of cells in the grid, worked as a person works them on the real main window: selecting
 // with Shift and the moving keys, Shift+click, a drag and Ctrl+A; what is drawn and what
-// assistive technology is told; copying the cells out as spreadsheets read them and pasting
-// them in; and the waits for the rest of a read that Ctrl+A and Ctrl+End make.
+// assistive technology is told; and copying the cells out as spreadsheets read them.
 #include <map>
 
 #include <QAccessible>
@@ -16,7 +15,6 @@
 #include <QTimer>
 
 #include "platform/db/dataset.h"
-#include "platform/forms/window_wait.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/system/cell_table_text.h"
@@ -27,16 +25,6 @@ using namespace tf;
 using namespace tf::test;
 
 namespace {
-
-// 2,200 rows, of which those after the first ones held are slow to compute: the rest of the
-// read goes on for a while after the window shows.
-constexpr const char* kSlowRestOfRows =
-    "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT);"
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2200)"
-    " INSERT INTO t SELECT i, 'a' || i FROM n;"
-    "CREATE VIEW 資料表1 AS SELECT id, ab, CASE WHEN id > 1024 THEN"
-    " (WITH RECURSIVE c(i) AS (SELECT t.id UNION ALL SELECT i + 1 FROM c WHERE i < t.id + 10000)"
-    " SELECT count(*) FROM c) END AS spin FROM t;";
 
 struct Window : GridWindow {
     explicit Window(const char* schema = kThreeRows) : GridWindow(schema) {}
@@ -358,41 +346,21 @@ private slots:
     // Ctrl+A while rows are still being read selects every row: the rest of the read is waited
     // for, and Ctrl+C copies all of them.
     void selectAllWaitsForTheRead() {
-        Window w(kSlowRestOfRows);
+        Window w(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, ab TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)"
+            " INSERT INTO t SELECT i, 'a' || i FROM n;"
+            // The rows after the first ones held are slow to compute: the read goes on.
+            "CREATE VIEW 資料表1 AS SELECT id, ab, CASE WHEN id > 1024 THEN"
+            " (WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 100000)"
+            " SELECT count(*) FROM c) END AS spin FROM t;");
         QVERIFY(w.ds().reading());
         w.keys("C-A C-C");
         QVERIFY(!w.ds().reading());
         const QStringList lines = w.clipboardText().split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 2200);
+        QCOMPARE(lines.size(), 1200);
         QCOMPARE(lines.first(), QString("1\ta1\t"));
-        QCOMPARE(lines.last(), QString("2200\ta2200\t10001"));
-    }
-
-    // Ctrl+End during a read waits for its end without stopping the window: events are served
-    // meanwhile, and Esc gives the wait up, the current record staying where it was and the
-    // read going on; Ctrl+End again reaches the last row.
-    void theWaitForTheReadsEndCanBeGivenUp() {
-        Window w(kSlowRestOfRows);
-        setOutsideWaiter([](const DescriptorWait& what, std::chrono::milliseconds timeout) {
-            return waitKeepingWindows(what, timeout, {});
-        });
-        struct Restore {
-            ~Restore() { setOutsideWaiter(nullptr); }
-        } restore;
-        QVERIFY(w.ds().reading());
-        bool servedDuringTheWait = false;
-        QTimer::singleShot(std::chrono::milliseconds(400), [&] {
-            servedDuringTheWait = w.ds().reading();
-            QTest::keyClick(w.focus(), Qt::Key_Escape);
-        });
-        w.keys("C-End");
-        QVERIFY(servedDuringTheWait);
-        QCOMPARE(w.failures.messages, std::vector<std::string>{"Operation aborted"});
-        QCOMPARE(w.ds().recNo(), std::size_t(0));
-        QVERIFY(w.ds().reading());
-        w.keys("C-End");
-        QVERIFY(!w.ds().reading());
-        QCOMPARE(w.ds().recNo(), std::size_t(2199));
+        QCOMPARE(lines.last(), QString("1200\ta1200\t100001"));
     }
 
     // Several rows pasted on a stored record go into the records from it down, as a

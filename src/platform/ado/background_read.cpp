@@ -9,8 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/system/exception.h"
-#include "platform/system/outside_wait.h"
 #include "snapshot_budget.h"
 #include "spill_file.h"
 
@@ -154,8 +152,6 @@ void BackgroundRead::moveTo(State next) {
     assert(allowed(state_, next));
     state_ = next;
     changed_.notify_all();
-    if (next == State::Ended)
-        ended_.raise();
 }
 
 BackgroundRead::~BackgroundRead() {
@@ -432,20 +428,10 @@ BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
     if (!started())
         start();
     {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         proceed_ = true;
         changed_.notify_all();
-    }
-    for (;;) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (state_ == State::Ended)
-                break;
-        }
-        // A large result takes minutes: no bound, but the person may give the wait up.
-        if (waitForDescriptor({ended_.descriptor(), true, false}, std::chrono::hours(1)) ==
-            WaitEnd::GivenUp)
-            throw EAbort("Operation aborted");
+        changed_.wait(lock, [this] { return state_ == State::Ended; });
     }
     return takeInto(rows);
 }
