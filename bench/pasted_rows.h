@@ -5,7 +5,6 @@
 // number and a number with decimals, for the columns ab, n and amount.
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "data/ado_query.h"
@@ -22,18 +21,15 @@ inline std::string pastedText(int rows) {
     return t;
 }
 
-// The rows added after the last record of `q`.
+// The rows added after the last record of `q`, each converted as it is sent.
 inline void pasteAsNewRecords(tf::TADOQuery& q, const std::string& text) {
     const auto cells = tf::cell_table::parseTabSeparated(text);
     tf::TField* targets[] = {&q.fieldByName("ab"), &q.fieldByName("n"), &q.fieldByName("amount")};
-    std::vector<std::vector<std::optional<tf::Variant>>> rows(cells.size());
-    for (std::size_t r = 0; r < cells.size(); ++r) {
-        rows[r].resize(q.fieldCount());
-        for (std::size_t c = 0; c < 3; ++c)
-            rows[r][targets[c]->fieldNo()] = targets[c]->textValue(cells[r][c]);
-    }
-    q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, std::move(rows),
-                   [](std::size_t) {});
+    q.storeRecords(q.recordCount(), tf::TDataSet::Placing::Insert, cells.size(),
+                   [&](std::size_t r, std::vector<std::optional<tf::Variant>>& values) {
+                       for (std::size_t c = 0; c < 3; ++c)
+                           values[targets[c]->fieldNo()] = targets[c]->textValue(cells[r][c]);
+                   });
 }
 
 }  // namespace bench

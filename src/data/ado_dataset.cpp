@@ -173,29 +173,26 @@ std::optional<std::size_t> TCustomADODataSet::internalPost(const PendingRecord& 
     });
 }
 
-auto TCustomADODataSet::internalPostMany(const std::vector<PendingRecord>& records,
-                                         const std::function<void(std::size_t)>& beforeRow)
-    -> StoredMany {
-    std::vector<std::vector<ado::ColumnChange>> edits;
-    std::vector<std::vector<ado::ColumnChange>> added;
-    added.reserve(records.size());
+auto TCustomADODataSet::internalPostMany(std::size_t at, std::size_t edited, std::size_t count,
+                                         const NextRecord& record) -> StoredMany {
+    // One row's changes at a time: no more is held than the record being sent.
+    std::vector<ado::ColumnChange> changes;
+    const auto changesOf = [&](std::size_t r) -> const std::vector<ado::ColumnChange>& {
+        const PendingRecord& pending = record(r);
+        assert((pending.kind == PendingRecord::Kind::Edit) == (r < edited));
+        assert(pending.record == (r < edited ? at + r : at + edited));
+        changes.clear();
+        for (std::size_t fieldNo : pending.assigned) {
+            const std::size_t column = fieldColumn_[fieldNo];
+            if (recordset_->columns()[column].updatable())
+                changes.emplace_back(column, field(fieldNo).toStorage(*pending.values[fieldNo]));
+        }
+        return changes;
+    };
     const BusyWait wait;
     return recordsetStep([&] {
-        for (const PendingRecord& record : records) {
-            const bool isNew = record.kind == PendingRecord::Kind::Insert;
-            // The edited records come first, one after the other.
-            assert(isNew || added.empty());
-            assert(isNew || record.record == records.front().record + edits.size());
-            std::vector<ado::ColumnChange>& changes = (isNew ? added : edits).emplace_back();
-            changes.reserve(record.assigned.size());
-            for (std::size_t fieldNo : record.assigned) {
-                const std::size_t column = fieldColumn_[fieldNo];
-                if (recordset_->columns()[column].updatable())
-                    changes.emplace_back(column, field(fieldNo).toStorage(*record.values[fieldNo]));
-            }
-        }
-        const std::size_t from = records.empty() ? 0 : records.front().record;
-        ado::Recordset::StoredRows stored = recordset_->storeRows(from, edits, added, beforeRow);
+        ado::Recordset::StoredRows stored =
+            recordset_->storeRows(at, edited, count - edited, changesOf);
         return StoredMany{std::move(stored.gone), stored.added};
     });
 }

@@ -42,8 +42,8 @@ protected:
     bool internalCanModify() const override;
     std::string internalReadOnlyReason() const override;
     std::optional<std::size_t> internalPost(const PendingRecord& record) override;
-    StoredMany internalPostMany(const std::vector<PendingRecord>& records,
-                                const std::function<void(std::size_t)>& beforeRow) override;
+    StoredMany internalPostMany(std::size_t at, std::size_t edited, std::size_t count,
+                                const NextRecord& record) override;
     void internalDelete(std::size_t record) override;
     CatchUp internalCatchUp(std::size_t record) override;
     bool internalReading() const override;

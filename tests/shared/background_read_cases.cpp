@@ -19,6 +19,7 @@
 #include "platform/ado/spill_file.h"
 #include "platform/db/datasource.h"
 #include "support/hang_guard.h"
+#include "support/held_records.h"
 #include "support/query_fixture.h"
 
 namespace tf::test {
@@ -158,13 +159,13 @@ TEST_P(ReadInBackground, WhatNeedsTheWholeResultWaitsForItsEnd) {
         // read after them, and those past the last record are added after it.
         {"several rows reaching past the rows held",
          [](TADOQuery& q) {
-             q.storeRecords(q.recordCount() - 1, TDataSet::Placing::Overwrite, pasted(q, 3),
-                            noProgress);
+             storeHeld(q, q.recordCount() - 1, TDataSet::Placing::Overwrite, pasted(q, 3),
+                       noProgress);
          },
          kRows, std::to_string(ado::kFirstRows + 2)},
         {"several rows reaching past the last record",
          [](TADOQuery& q) {
-             q.storeRecords(kRows - 1, TDataSet::Placing::Overwrite, pasted(q, 3), noProgress);
+             storeHeld(q, kRows - 1, TDataSet::Placing::Overwrite, pasted(q, 3), noProgress);
          },
          kRows + 2, std::to_string(kRows + 2)},
     };
@@ -212,7 +213,7 @@ TEST_P(ReadInBackground, AStoreDuringTheReadIsInTheTableOnce) {
         {"several rows pasted over records held",
          [](TADOQuery& q) {
              q.moveBy(3);
-             q.storeRecords(3, TDataSet::Placing::Overwrite, pasted(q, 2), noProgress);
+             storeHeld(q, 3, TDataSet::Placing::Overwrite, pasted(q, 2), noProgress);
          },
          kRows, "5", 0},
         {"a store of a new record among the first rows",

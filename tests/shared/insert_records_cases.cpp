@@ -12,6 +12,7 @@
 
 #include "shared/record_commands_cases.h"
 #include "support/failure_of.h"
+#include "support/held_records.h"
 
 namespace tf::test {
 namespace {
@@ -58,8 +59,8 @@ TEST_P(RecordCommands, SeveralNewRecordsAreStoredAsOneWhereTheyArePlaced) {
     auto q = open(", n INT CHECK (n < 10)");
     q->append();  // an untouched new record: settled away first
     std::vector<std::size_t> heard;
-    q->storeRecords(1, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", ""}, {"x3", "3"}}),
-                    [&](std::size_t row) { heard.push_back(row); });
+    storeHeld(*q, 1, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", ""}, {"x3", "3"}}),
+              [&](std::size_t row) { heard.push_back(row); });
     EXPECT_EQ(heard, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(q->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(q->recordCount(), 5u);
@@ -79,7 +80,7 @@ TEST_P(RecordCommands, SeveralNewRecordsThatTheEngineRefusesPartlyStoreNone) {
     const std::string before = values(engine());
     EXPECT_NE(
         failureOf([&] {
-            q->storeRecords(2, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", "99"}, {"x3", "3"}}), none);
+            storeHeld(*q, 2, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", "99"}, {"x3", "3"}}), none);
         }),
         "(no failure)");
     EXPECT_EQ(values(engine()), before);
@@ -87,7 +88,7 @@ TEST_P(RecordCommands, SeveralNewRecordsThatTheEngineRefusesPartlyStoreNone) {
     EXPECT_EQ(q->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(q->fieldByName("ab").displayTextAt(1), "a2");
     // The engine is usable again at once, and the mended rows go in.
-    q->storeRecords(2, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", "9"}}), none);
+    storeHeld(*q, 2, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", "9"}}), none);
     EXPECT_EQ(values(engine()), "a1:c1,a2:c2,x1:-,x2:-");
 }
 
@@ -95,11 +96,11 @@ TEST_P(RecordCommands, SeveralNewRecordsStoppedHalfWayStoreNone) {
     auto q = open(", n INT");
     const std::string before = values(engine());
     EXPECT_EQ(failureOf<EAbort>([&] {
-                  q->storeRecords(2, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", "2"}, {"x3", "3"}}),
-                                  [](std::size_t row) {
-                                      if (row == 2)
-                                          throw EAbort("Operation aborted");
-                                  });
+                  storeHeld(*q, 2, kInsert, rowsOf(*q, {{"x1", "1"}, {"x2", "2"}, {"x3", "3"}}),
+                            [](std::size_t row) {
+                                if (row == 2)
+                                    throw EAbort("Operation aborted");
+                            });
               }),
               "Operation aborted");
     EXPECT_EQ(values(engine()), before);
@@ -116,8 +117,8 @@ TEST_P(RecordCommands, SeveralRowsGoIntoTheRecordsFromOneOnAndTheRestAreAdded) {
     auto q = open(", n INT CHECK (n < 10)");
     engine().logUpdates();
     std::vector<std::size_t> heard;
-    q->storeRecords(1, kOverwrite, rowsOf(*q, {{"x1", "1"}, {"x2", ""}, {"x3", "3"}}),
-                    [&](std::size_t row) { heard.push_back(row); });
+    storeHeld(*q, 1, kOverwrite, rowsOf(*q, {{"x1", "1"}, {"x2", ""}, {"x3", "3"}}),
+              [&](std::size_t row) { heard.push_back(row); });
     EXPECT_EQ(heard, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(q->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(q->recordCount(), 4u);
@@ -129,7 +130,7 @@ TEST_P(RecordCommands, SeveralRowsGoIntoTheRecordsFromOneOnAndTheRestAreAdded) {
     EXPECT_EQ(q->fieldByName("n").displayTextAt(1), "1");
     EXPECT_EQ(q->fieldByName("id").displayTextAt(3), "4");
     // Fewer rows than records left: only records change.
-    q->storeRecords(0, kOverwrite, rowsOf(*q, {{"y1", "7"}, {"y2", "8"}}), none);
+    storeHeld(*q, 0, kOverwrite, rowsOf(*q, {{"y1", "7"}, {"y2", "8"}}), none);
     EXPECT_EQ(engine().rows(), "1:y1:c1,2:y2:c2,3:x2:-,4:x3:-");
     EXPECT_EQ(q->recordCount(), 4u);
     EXPECT_EQ(q->recNo(), 1u);
@@ -141,8 +142,8 @@ TEST_P(RecordCommands, SeveralRowsOverRecordsAreAllOrNothing) {
     auto q = open(", n INT CHECK (n < 10)");
     const std::string before = values(engine());
     EXPECT_NE(failureOf([&] {
-                  q->storeRecords(0, kOverwrite,
-                                  rowsOf(*q, {{"x1", "1"}, {"x2", "2"}, {"x3", "99"}}), none);
+                  storeHeld(*q, 0, kOverwrite, rowsOf(*q, {{"x1", "1"}, {"x2", "2"}, {"x3", "99"}}),
+                            none);
               }),
               "(no failure)");
     EXPECT_EQ(values(engine()), before);
@@ -151,13 +152,13 @@ TEST_P(RecordCommands, SeveralRowsOverRecordsAreAllOrNothing) {
 
     engine().exec("UPDATE 資料表1 SET ab = 'elsewhere' WHERE id = 2");
     EXPECT_EQ(failureOf([&] {
-                  q->storeRecords(0, kOverwrite, rowsOf(*q, {{"x1", "1"}, {"x2", "2"}}), none);
+                  storeHeld(*q, 0, kOverwrite, rowsOf(*q, {{"x1", "1"}, {"x2", "2"}}), none);
               }),
               kChangedMeanwhile);
     EXPECT_EQ(engine().rows(), "1:a1:c1,2:elsewhere:c2");
     EXPECT_EQ(q->fieldByName("ab").displayTextAt(1), "elsewhere");
     // Pasted again over what it now shows, it goes in.
-    q->storeRecords(0, kOverwrite, rowsOf(*q, {{"x1", "1"}, {"x2", "2"}}), none);
+    storeHeld(*q, 0, kOverwrite, rowsOf(*q, {{"x1", "1"}, {"x2", "2"}}), none);
     EXPECT_EQ(engine().rows(), "1:x1:c1,2:x2:c2");
 }
 

@@ -2,6 +2,7 @@
 // row that was read, and refuses to overwrite what another program changed meanwhile.
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,8 +217,8 @@ TEST_F(RecordsetWrite, SeveralNewRowsAreTakenAsTheFileHoldsThem) {
     const Case cases[] = {
         {"numbered by the file, defaults and types as stored",
          "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, ab TEXT, n INT DEFAULT 7);",
-         {{ab("x")}, {ab("y"), textFive}, {}},
-         3,
+         {{ab("x")}, {ab("y"), textFive}, {}, {ab("z")}},
+         4,
          "SELECT group_concat(id || ':' || coalesce(ab, '-') || ':' || n || typeof(n), ',')"
          " FROM (SELECT * FROM t ORDER BY id)"},
         {"triggers change, delete and add rows",
@@ -249,9 +250,14 @@ TEST_F(RecordsetWrite, SeveralNewRowsAreTakenAsTheFileHoldsThem) {
         test::execSql(path, c.schema);
         auto rs = open("select * from t");
         std::vector<std::size_t> heard;
-        const Recordset::StoredRows stored =
-            rs->storeRows(0, {}, c.rows, [&](std::size_t row) { heard.push_back(row); });
-        EXPECT_EQ(heard.size(), c.rows.size());
+        const Recordset::StoredRows stored = rs->storeRows(
+            0, 0, c.rows.size(), [&](std::size_t row) -> const std::vector<ColumnChange>& {
+                heard.push_back(row);
+                return c.rows[row];
+            });
+        std::vector<std::size_t> inOrder(c.rows.size());
+        std::iota(inOrder.begin(), inOrder.end(), std::size_t{0});
+        EXPECT_EQ(heard, inOrder);  // each once, as it is sent
         EXPECT_EQ(stored.added, c.added);
         ASSERT_EQ(rs->recordCount(), c.added);
         std::vector<std::pair<std::int64_t, std::string>> records;

@@ -274,20 +274,17 @@ std::optional<std::size_t> Recordset::storeOnce(const RowChange& change) {
     return change.record;
 }
 
-Recordset::StoredRows Recordset::storeRows(std::size_t from,
-                                           const std::vector<std::vector<ColumnChange>>& edits,
-                                           const std::vector<std::vector<ColumnChange>>& added,
-                                           const std::function<void(std::size_t)>& beforeRow) {
+Recordset::StoredRows Recordset::storeRows(std::size_t from, std::size_t edits, std::size_t added,
+                                           const RowChanges& changesOf) {
     if (storesWaitForRead())
         readToEnd();
     requireWriter();
-    if (!edits.empty())
-        requireRecord(from + edits.size() - 1, order_.size());
-    const std::size_t at = from + edits.size();
+    if (edits != 0)
+        requireRecord(from + edits - 1, order_.size());
+    const std::size_t at = from + edits;
     requireRecord(at, order_.size() + 1);
     StoredRows result;
-    const std::size_t total = edits.size() + added.size();
-    if (total == 0)
+    if (edits + added == 0)
         return result;
     // Slots for every new row first: what can fail happens before the commit.
     struct NewSlots {
@@ -299,39 +296,41 @@ Recordset::StoredRows Recordset::storeRows(std::size_t from,
         }
     } slots{rows_};
     std::vector<std::uint32_t> slotOf;
-    slotOf.reserve(added.size());
-    order_.reserve(order_.size() + added.size());
-    for (std::size_t i = 0; i < added.size(); ++i) {
+    slotOf.reserve(added);
+    order_.reserve(order_.size() + added);
+    for (std::size_t i = 0; i < added; ++i) {
         const std::size_t slot = rows_.appendRow();
         ++slots.count;
         assert(slot <= UINT32_MAX);
         slotOf.push_back(static_cast<std::uint32_t>(slot));
     }
     // An edit without changes sends nothing and keeps no row here.
-    std::vector<std::vector<DbValue>> stored(edits.size());
-    std::vector<bool> gone(edits.size(), false);
-    std::vector<bool> kept(added.size(), false);  // a new row the database's rules left
+    std::vector<std::vector<DbValue>> stored(edits);
+    std::vector<bool> gone(edits, false);
+    std::vector<bool> kept(added, false);  // a new row the database's rules left
     bool othersChanged = false;
     std::size_t bytes = 0;
     std::size_t sending = 0;
     try {
         WriteTransaction transaction(*writer_, WriteTransaction::Many);
-        for (; sending < edits.size(); ++sending) {
-            beforeRow(sending);
+        for (; sending < edits; ++sending) {
+            const std::vector<ColumnChange>& changes = changesOf(sending);
             const std::size_t record = from + sending;
-            if (edits[sending].empty())
+            if (changes.empty())
                 continue;
             // A row that an earlier row's triggers may have changed is checked whole, as
             // after such a store of its own.
             if (othersChanged || mayBeStale(order_[record]))
                 requireAsShown(record);
-            stored[sending] = writer_->update(rowAt(record), edits[sending]);
+            stored[sending] = writer_->update(rowAt(record), changes);
             const RowWriter::Aftermath after = writer_->aftermath();
             gone[sending] = after.rowGone;
             othersChanged = othersChanged || after.otherRowsChanged;
         }
         // The new rows go straight into their slots, which are dropped again if this fails.
-        const auto sendingNew = [&](std::size_t row) { beforeRow(sending = edits.size() + row); };
+        const auto newRow = [&](std::size_t row) -> const std::vector<ColumnChange>& {
+            return changesOf(sending = edits + row);
+        };
         const auto take = [&](std::size_t row, const std::vector<DbValueView>& values) {
             if (values.size() != columns_.size())
                 throw EOleException("The stored row came back incomplete", kNoCurrentRow);
@@ -339,10 +338,10 @@ Recordset::StoredRows Recordset::storeRows(std::size_t from,
                 rows_.set(slotOf[row], c, values[c]);
             kept[row] = true;
         };
-        if (!added.empty() && writer_->insertMany(added, sendingNew, take))
+        if (added != 0 && writer_->insertMany(added, newRow, take))
             othersChanged = true;
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-            if (edits[i].empty())
+        for (std::size_t i = 0; i < edits; ++i) {
+            if (stored[i].empty())
                 continue;
             if (stored[i].size() != columns_.size())
                 throw EOleException("The stored row came back incomplete", kNoCurrentRow);
@@ -351,7 +350,7 @@ Recordset::StoredRows Recordset::storeRows(std::size_t from,
         rows_.reserveBytes(bytes);
         transaction.commit();
     } catch (const ERowChangedElsewhere&) {
-        if (sending < edits.size())
+        if (sending < edits)
             learnLatest(from + sending);
         throw;
     }
@@ -360,7 +359,7 @@ Recordset::StoredRows Recordset::storeRows(std::size_t from,
     slots.count = 0;
     if (othersChanged)
         ++staleEpoch_;
-    for (std::size_t i = 0; i < edits.size(); ++i) {
+    for (std::size_t i = 0; i < edits; ++i) {
         if (stored[i].empty())
             continue;
         const std::uint32_t key = order_[from + i];
@@ -377,8 +376,8 @@ Recordset::StoredRows Recordset::storeRows(std::size_t from,
     for (auto i = result.gone.rbegin(); i != result.gone.rend(); ++i)
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(from + *i));
     std::vector<std::uint32_t> keys;
-    keys.reserve(added.size());
-    for (std::size_t i = 0; i < added.size(); ++i) {
+    keys.reserve(added);
+    for (std::size_t i = 0; i < added; ++i) {
         if (!kept[i])
             continue;  // its slot stays unused
         const std::uint32_t key = slotOf[i];

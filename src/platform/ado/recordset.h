@@ -94,21 +94,22 @@ public:
     // readToEnd first.
     std::optional<std::size_t> store(const RowChange& change);
     // Changes and adds rows in one transaction: all of them reach the database or none does,
-    // and on failure neither the database nor the snapshot changes. `edits` change the records
-    // from `from` on, one each, under the same conditions as store(); `added` become new rows
-    // after them, at from + edits.size() (0 .. recordCount()), and the rows from there move
-    // down. `beforeRow` is called with each row's index (edits first) before it is sent; what
-    // it throws stops the store (a cancel). A refusal because another program changed an edited
-    // row is learned as store() learns it.
+    // and on failure neither the database nor the snapshot changes. `edits` rows change the
+    // records from `from` on, one each, under the same conditions as store(); `added` rows
+    // become new rows after them, at from + edits (0 .. recordCount()), and the rows from there
+    // move down. `changesOf(i)` gives row i's changes (edits first), once per row, in order,
+    // just before it is sent; the reference lasts until the next call, and what it throws stops
+    // the store (a cancel). A refusal because another program changed an edited row is learned
+    // as store() learns it.
     struct StoredRows {
-        std::vector<std::size_t> gone;  // indexes among `edits` whose rows the database's
+        std::vector<std::size_t> gone;  // indexes among the edits whose rows the database's
                                         // own rules deleted as they were stored, ascending
         std::size_t added = 0;          // new rows the snapshot holds (the others were deleted
                                         // as they were stored)
     };
-    StoredRows storeRows(std::size_t from, const std::vector<std::vector<ColumnChange>>& edits,
-                         const std::vector<std::vector<ColumnChange>>& added,
-                         const std::function<void(std::size_t)>& beforeRow);
+    using RowChanges = std::function<const std::vector<ColumnChange>&(std::size_t)>;
+    StoredRows storeRows(std::size_t from, std::size_t edits, std::size_t added,
+                         const RowChanges& changesOf);
     // Deletes record `record` from the database and the snapshot; the rows after it move up.
     void remove(std::size_t record);
 

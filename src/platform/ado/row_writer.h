@@ -61,21 +61,20 @@ public:
     };
     virtual Aftermath aftermath() const { return {}; }
 
-    // Adds one row per entry of `rows`, in order, within one transaction (beginMany()).
-    // `beforeRow` hears each row's index before it is sent; what it throws stops the adding.
-    // `take` hears each row's index and every column of it as stored once the database's own
-    // rules (triggers) ran, and nothing of a row that they deleted; its views last until it
-    // returns. Returns whether those rules changed other rows. An engine that can read the new
-    // rows back faster all at once overrides this.
+    // Adds `count` rows, in order, within one transaction (beginMany()). `rowAt(i)` gives row
+    // i's changes, once per row, in order, just before it is sent; the reference lasts until
+    // the next call, and what it throws stops the adding. `take` hears each row's index and
+    // every column of it as stored once the database's own rules (triggers) ran, and nothing of
+    // a row that they deleted; its views last until it returns. Returns whether those rules
+    // changed other rows. An engine that can read the new rows back faster all at once
+    // overrides this.
+    using NextRow = std::function<const std::vector<ColumnChange>&(std::size_t)>;
     using TakeRow = std::function<void(std::size_t, const std::vector<DbValueView>&)>;
-    virtual bool insertMany(const std::vector<std::vector<ColumnChange>>& rows,
-                            const std::function<void(std::size_t)>& beforeRow,
-                            const TakeRow& take) {
+    virtual bool insertMany(std::size_t count, const NextRow& rowAt, const TakeRow& take) {
         bool othersChanged = false;
         std::vector<DbValueView> views;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            beforeRow(i);
-            const std::vector<DbValue> stored = insert(rows[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::vector<DbValue> stored = insert(rowAt(i));
             const Aftermath after = aftermath();
             othersChanged = othersChanged || after.otherRowsChanged;
             if (after.rowGone)

@@ -196,32 +196,37 @@ void TDataSet::append() {
     beginNew(internalRecordCount());
 }
 
-void TDataSet::storeRecords(std::size_t at, Placing placing,
-                            std::vector<std::vector<std::optional<Variant>>> rows,
-                            const std::function<void(std::size_t)>& beforeRow) {
+void TDataSet::storeRecords(std::size_t at, Placing placing, std::size_t rows,
+                            const FillRecord& fill) {
     settle();
     checkCanModify();
     const bool overwrite = placing == Placing::Overwrite;
     // Rows past the last record are added after it, which waits for the end of the read, as
     // appending does.
-    if (internalStoresWaitForRead() || (overwrite && at + rows.size() > internalRecordCount()))
+    if (internalStoresWaitForRead() || (overwrite && at + rows > internalRecordCount()))
         readToEnd();
     const std::size_t count = internalRecordCount();
     if (at > count)
         databaseError("There is no record at that position");
-    if (rows.empty())
+    if (rows == 0)
         return;
-    const std::size_t edited = overwrite ? std::min(rows.size(), count - at) : 0;
-    std::vector<PendingRecord> records;
-    records.reserve(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::size_t edited = overwrite ? std::min(rows, count - at) : 0;
+    // One record's buffer, filled again for each.
+    PendingRecord buffer(PendingRecord::Kind::Insert, at, fields_.size());
+    [[maybe_unused]] std::size_t next = 0;
+    const auto recordAt = [&](std::size_t r) -> const PendingRecord& {
+        assert(r == next++ && r < rows);
         const bool edit = r < edited;
-        records.emplace_back(edit ? PendingRecord::Kind::Edit : PendingRecord::Kind::Insert,
-                             edit ? at + r : at + edited, std::move(rows[r]), fields_.size());
-    }
+        buffer.restart(edit ? PendingRecord::Kind::Edit : PendingRecord::Kind::Insert,
+                       edit ? at + r : at + edited);
+        fill(r, buffer.values);
+        assert(buffer.values.size() == fields_.size());
+        buffer.takeGiven();
+        return buffer;
+    };
     StoredMany stored;
     try {
-        stored = internalPostMany(records, beforeRow);
+        stored = internalPostMany(at, edited, rows, recordAt);
     } catch (...) {
         // A refused record shows its row as it is now: nothing pending rests on what was read.
         bool anyGone = false;
@@ -254,8 +259,8 @@ void TDataSet::storeRecords(std::size_t at, Placing placing,
     notify(DataEvent::Scrolled);
 }
 
-auto TDataSet::internalPostMany(const std::vector<PendingRecord>&,
-                                const std::function<void(std::size_t)>&) -> StoredMany {
+auto TDataSet::internalPostMany(std::size_t, std::size_t, std::size_t, const NextRecord&)
+    -> StoredMany {
     databaseError("Several records cannot be stored as one here");
 }
 

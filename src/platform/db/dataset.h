@@ -115,17 +115,17 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    // Writes several records in one store once the pending record is settled: every one
-    // reaches the database, or none does and nothing changes. Each row holds a value by field
-    // number, or none where it assigns nothing. Insert: the rows become new records at position
-    // `at` (0 .. the stored records). Overwrite: they go into the stored records from `at` on,
-    // one each, and those past the last record (the read waited for) become new records after
-    // it. `beforeRow` hears each row's index before it is sent; what it throws stops the store.
-    // Ends in browse on the last record written.
+    // Writes `count` records in one store once the pending record is settled: every one
+    // reaches the database, or none does and nothing changes. Insert: they become new records
+    // at position `at` (0 .. the stored records). Overwrite: they go into the stored records
+    // from `at` on, one each, and those past the last record (the read waited for) become new
+    // records after it. `fill` gives record `r`'s values by field number (the slots come empty;
+    // one left empty assigns nothing), once per record, in order, just before it is sent, so
+    // that no more than one record is held at a time; what it throws stops the store. Ends in
+    // browse on the last record written.
     enum class Placing { Insert, Overwrite };
-    void storeRecords(std::size_t at, Placing placing,
-                      std::vector<std::vector<std::optional<Variant>>> rows,
-                      const std::function<void(std::size_t)>& beforeRow);
+    using FillRecord = std::function<void(std::size_t r, std::vector<std::optional<Variant>>&)>;
+    void storeRecords(std::size_t at, Placing placing, std::size_t count, const FillRecord& fill);
     // Waits for the end of the read, if one goes on, so that every record is held; the current
     // record stays.
     void fetchAll();
@@ -160,16 +160,19 @@ protected:
     // when the database's own rules deleted the row as it was stored (an edited record is then
     // gone from the stored records, the ones after it moved up).
     virtual std::optional<std::size_t> internalPost(const PendingRecord& record) = 0;
-    // Stores several records as one: first the edited ones (consecutive records), then the new
-    // ones, which all take the position after the last edited one. Says which edited records'
-    // rows the database's own rules deleted as they were stored (indexes among `records`,
-    // ascending) and how many of the new ones the stored records hold afterwards.
+    // Stores `count` records as one: first `edited` edited ones (consecutive records from
+    // `at`), then the new ones, which all take the position after the last edited one.
+    // `record(r)` gives each one, once, in order, as it is sent; the reference lasts until the
+    // next call. Says which edited records' rows the database's own rules deleted as they were
+    // stored (indexes among the records, ascending) and how many of the new ones the stored
+    // records hold afterwards.
     struct StoredMany {
         std::vector<std::size_t> gone;
         std::size_t added = 0;
     };
-    virtual StoredMany internalPostMany(const std::vector<PendingRecord>& records,
-                                        const std::function<void(std::size_t)>& beforeRow);
+    using NextRecord = std::function<const PendingRecord&(std::size_t)>;
+    virtual StoredMany internalPostMany(std::size_t at, std::size_t edited, std::size_t count,
+                                        const NextRecord& record);
     virtual void internalCancel() {}
     virtual void internalDelete(std::size_t record) = 0;
     // The stored record takes on what was learned of its row after a refusal, if anything.

@@ -25,14 +25,19 @@ struct PendingRecord {
 
     PendingRecord(Kind k, std::size_t at, std::size_t fieldCount)
         : kind(k), record(at), values(fieldCount) {}
-    // One whose values are all given at once (by field number, none where nothing is assigned),
-    // assigned in field order.
-    PendingRecord(Kind k, std::size_t at, std::vector<std::optional<Variant>> given,
-                  std::size_t fieldCount)
-        : kind(k), record(at), values(std::move(given)) {
-        values.resize(fieldCount);
-        assigned.reserve(fieldCount);
-        for (std::size_t f = 0; f < fieldCount; ++f)
+    // Empties it for another record of `k` at `at`; the slots stay, one per field.
+    void restart(Kind k, std::size_t at) {
+        kind = k;
+        record = at;
+        for (std::optional<Variant>& value : values)
+            value.reset();
+        assigned.clear();
+        modified = false;
+    }
+    // Takes every value placed straight into `values` as assigned, in field order.
+    void takeGiven() {
+        assigned.clear();
+        for (std::size_t f = 0; f < values.size(); ++f)
             if (values[f])
                 assigned.push_back(f);
         modified = !assigned.empty();

@@ -30,9 +30,15 @@
 namespace tf {
 namespace {
 
+// A pasted value its field refused; it already names the row and the column.
+class ERefusedCell : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 [[noreturn]] void refusePaste(std::size_t row, const TField& field, const std::string& why) {
-    throw EDatabaseError("Pasted row " + std::to_string(row) + ", column " + field.displayName() +
-                         ": " + why);
+    throw ERefusedCell("Pasted row " + std::to_string(row) + ", column " + field.displayName() +
+                       ": " + why);
 }
 
 // A paste that goes on for more than a moment (a second) shows how far it is, and can be
@@ -146,7 +152,8 @@ void TDBGrid::pasteIntoRecord(const cell_table::Row& cells) {
 // Several rows are one store. Where the new record stands that nothing has modified yet
 // (Insert, or Down past the last row), they become new records there; otherwise they go into
 // the records from the current one down, and those past the last record are added after it.
-// Every value is converted first, so that a refused one stops the paste before anything is sent.
+// Each row's values are converted as it is sent: a refused one stops the store, and the
+// transaction leaves nothing of the paste behind.
 void TDBGrid::pasteRows(const std::vector<cell_table::Row>& rows) {
     TDataSet* ds = dataSet();
     // The text typed into the editor reaches its field first, as before any other change.
@@ -161,27 +168,26 @@ void TDBGrid::pasteRows(const std::vector<cell_table::Row>& rows) {
     for (const cell_table::Row& row : rows)
         widest = std::max(widest, row.size());
     const std::vector<TField*> targets = pasteTargets(widest);
-    std::vector<std::vector<std::optional<Variant>>> values(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        values[r].resize(ds->fieldCount());
+    const auto at = static_cast<std::size_t>(ds->recNo());
+    PasteProgress progress(*view_, rows.size(), pasteProgressDelay_);
+    std::size_t sending = 0;
+    const auto fill = [&](std::size_t r, std::vector<std::optional<Variant>>& values) {
+        sending = r;
+        progress.at(r);
         for (std::size_t i = 0; i < rows[r].size(); ++i) {
             TField& field = *targets[i];
             try {
-                values[r][field.fieldNo()] = field.textValue(rows[r][i]);
+                values[field.fieldNo()] = field.textValue(rows[r][i]);
             } catch (const Exception& refused) {
                 refusePaste(r + 1, field, refused.message());
             }
         }
-    }
-    const auto at = static_cast<std::size_t>(ds->recNo());
-    PasteProgress progress(*view_, rows.size(), pasteProgressDelay_);
-    std::size_t sending = 0;
+    };
     try {
-        ds->storeRecords(at, placing, std::move(values), [&](std::size_t row) {
-            sending = row;
-            progress.at(row);
-        });
+        ds->storeRecords(at, placing, rows.size(), fill);
     } catch (const EAbort&) {
+        throw;
+    } catch (const ERefusedCell&) {
         throw;
     } catch (const Exception& refused) {
         throw EDatabaseError("Pasted row " + std::to_string(sending + 1) + ": " +

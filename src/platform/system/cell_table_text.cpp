@@ -139,8 +139,11 @@ std::vector<Row> parseTabSeparated(std::string_view text) {
             i = end + 1;
             continue;
         }
+        // The next row is most likely as wide: its cells then take one allocation.
+        const std::size_t width = row.size();
         rows.push_back(std::move(row));
         row = Row();
+        row.reserve(width);
         i = skipLineEnd(text, end);
         if (i >= text.size())
             break;  // the last line's own end

@@ -170,8 +170,9 @@ bool step(sqlite3_stmt* s) {
     return check(sqlite3_step(s), sqlite3_db_handle(s)) == SQLITE_ROW;
 }
 
-void bind(sqlite3_stmt* s, int index, const DbValueView& v) {
+void bind(sqlite3_stmt* s, int index, const DbValueView& v, BoundBytes bytes) {
     sqlite3* db = sqlite3_db_handle(s);
+    const auto keep = bytes == BoundBytes::Copied ? SQLITE_TRANSIENT : SQLITE_STATIC;
     switch (v.kind) {
         case StorageClass::Null:
             check(sqlite3_bind_null(s, index), db);
@@ -183,13 +184,11 @@ void bind(sqlite3_stmt* s, int index, const DbValueView& v) {
             check(sqlite3_bind_double(s, index, v.real), db);
             break;
         case StorageClass::Text:
-            check(sqlite3_bind_text64(s, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
-                                      SQLITE_UTF8),
+            check(sqlite3_bind_text64(s, index, v.bytes.data(), v.bytes.size(), keep, SQLITE_UTF8),
                   db);
             break;
         case StorageClass::Blob:
-            check(sqlite3_bind_blob64(s, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT),
-                  db);
+            check(sqlite3_bind_blob64(s, index, v.bytes.data(), v.bytes.size(), keep), db);
             break;
     }
 }

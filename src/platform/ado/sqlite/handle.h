@@ -56,7 +56,11 @@ Statement prepare(sqlite3* db, std::string_view sql, std::string_view* tail = nu
 // Steps once; true while a row is available.
 bool step(sqlite3_stmt* s);
 
-void bind(sqlite3_stmt* s, int index, const DbValueView& value);
+// Bytes are copied, unless the caller keeps them in place until the statement is reset
+// (UntilReset), which spares a copy of every text on a hot path.
+enum class BoundBytes { Copied, UntilReset };
+void bind(sqlite3_stmt* s, int index, const DbValueView& value,
+          BoundBytes bytes = BoundBytes::Copied);
 DbValue columnValue(sqlite3_stmt* s, int column);
 // The same without a copy: valid until the statement steps, resets or is finalized.
 DbValueView columnView(sqlite3_stmt* s, int column);

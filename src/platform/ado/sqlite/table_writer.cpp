@@ -77,11 +77,11 @@ TableWriter::~TableWriter() {
     prepared_.clear();
 }
 
-TableWriter::Reused TableWriter::statement(sqlite3* db, const std::string& sql) {
+sqlite3_stmt* TableWriter::prepared(sqlite3* db, const std::string& sql) {
     auto it = prepared_.find(sql);
     if (it == prepared_.end())
         it = prepared_.emplace(sql, prepare(db, sql)).first;
-    return Reused(it->second.get());
+    return it->second.get();
 }
 
 void TableWriter::run(const std::string& sql) {
@@ -262,12 +262,18 @@ std::vector<DbValue> TableWriter::update(const std::vector<DbValueView>& read,
 // triggers changed other rows too.
 std::int64_t TableWriter::insertPlain(const std::vector<ColumnChange>& changes,
                                       bool& othersChanged) {
+    return insertPlain(prepared(db(), sqlFor(Kind::InsertPlain, changes)), changes, othersChanged);
+}
+
+std::int64_t TableWriter::insertPlain(sqlite3_stmt* insert,
+                                      const std::vector<ColumnChange>& changes,
+                                      bool& othersChanged) {
     const std::int64_t before = sqlite3_total_changes64(db());
     {
-        Reused s = statement(db(), sqlFor(Kind::InsertPlain, changes));
+        const Reused s(insert);  // reset before `changes` can go
         int i = 1;
         for (const auto& change : changes)
-            bind(s.get(), i++, change.second.view());
+            bind(s.get(), i++, change.second.view(), BoundBytes::UntilReset);
         while (step(s.get())) {
         }
     }
@@ -301,18 +307,30 @@ std::vector<DbValue> TableWriter::insertByRowid(const std::vector<ColumnChange>&
 // Many rows read back one statement each cost as much again as adding them: the rows are added
 // first, and then read back in one pass over the rowids they took, which follow one another
 // unless the rows name their own. Rowids spread wider than that are read one by one.
-bool TableWriter::insertMany(const std::vector<std::vector<ColumnChange>>& rows,
-                             const std::function<void(std::size_t)>& beforeRow,
-                             const TakeRow& take) {
+bool TableWriter::insertMany(std::size_t count, const NextRow& rowAt, const TakeRow& take) {
     if (target_.rowidName.empty())
-        return RowWriter::insertMany(rows, beforeRow, take);
+        return RowWriter::insertMany(count, rowAt, take);
     bool othersChanged = false;
     std::vector<std::int64_t> rowids;
-    rowids.reserve(rows.size());
+    rowids.reserve(count);
     stoppable(false, [&] {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            beforeRow(i);
-            rowids.push_back(insertPlain(rows[i], othersChanged));
+        // Rows that set the same columns as the one before use its statement as it is.
+        std::vector<std::size_t> columns;
+        sqlite3_stmt* insert = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::vector<ColumnChange>& row = rowAt(i);
+            const bool same = insert && row.size() == columns.size() &&
+                              std::equal(row.begin(), row.end(), columns.begin(),
+                                         [](const ColumnChange& change, std::size_t column) {
+                                             return change.first == column;
+                                         });
+            if (!same) {
+                insert = prepared(db(), sqlFor(Kind::InsertPlain, row));
+                columns.clear();
+                for (const ColumnChange& change : row)
+                    columns.push_back(change.first);
+            }
+            rowids.push_back(insertPlain(insert, row, othersChanged));
         }
     });
     if (rowids.empty())

@@ -36,9 +36,7 @@ public:
     void rollback() noexcept override;
 
     std::vector<DbValue> insert(const std::vector<ColumnChange>& changes) override;
-    bool insertMany(const std::vector<std::vector<ColumnChange>>& rows,
-                    const std::function<void(std::size_t)>& beforeRow,
-                    const TakeRow& take) override;
+    bool insertMany(std::size_t count, const NextRow& rowAt, const TakeRow& take) override;
     std::vector<DbValue> update(const std::vector<DbValueView>& read,
                                 const std::vector<ColumnChange>& changes) override;
     void remove(const std::vector<DbValueView>& read) override;
@@ -66,7 +64,9 @@ private:
 
     // The handle, within the transaction.
     sqlite3* db() const { return transaction_.get(); }
-    Reused statement(sqlite3* db, const std::string& sql);
+    // The cached statement for `sql`, prepared on first use; it lasts as long as the writer.
+    sqlite3_stmt* prepared(sqlite3* db, const std::string& sql);
+    Reused statement(sqlite3* db, const std::string& sql) { return Reused(prepared(db, sql)); }
     void run(const std::string& sql);
     std::string columnName(std::size_t column) const;
     std::string returningList() const;
@@ -76,6 +76,9 @@ private:
     std::string updateSql(const std::vector<ColumnChange>& changes) const;
     std::vector<DbValue> readStoredRow(sqlite3_stmt* s) const;
     std::int64_t insertPlain(const std::vector<ColumnChange>& changes, bool& othersChanged);
+    // The same with `insert`, the plain INSERT prepared for exactly these columns.
+    std::int64_t insertPlain(sqlite3_stmt* insert, const std::vector<ColumnChange>& changes,
+                             bool& othersChanged);
     std::vector<DbValue> insertByRowid(const std::vector<ColumnChange>& changes);
     std::vector<DbValue> afterTriggers(std::vector<DbValue> returned, std::int64_t changesBefore);
     std::vector<DbValue> storeReturning(const std::string& sql,
