@@ -8,7 +8,7 @@ the carets that moved, and the notifications that showed with their words. A ste
   reader takes an editor whose caret moves first as focused already, and never announces it);
 - the notifications' words (a key refused in the open editor among them);
 - cells read from the table: an empty one is named "blank", and each stands under its column's
-  header.
+  header; a whole row read as a reader reads it has every cell, those out of view too.
 Exits non-zero with what was heard on the first mismatch.
 """
 import sys
@@ -69,6 +69,23 @@ def cell_reads(row, column, name, header):
     return problems
 
 
+def whole_row(row, names):
+    """Row `row` read whole as a reader reads it, cell by cell across every column, keeping the
+    cells that show: all of them, `names`, those scrolled out of view too (at least one is)."""
+    cells = table().queryTable()
+    read, off_screen = [], 0
+    for column in range(cells.nColumns):
+        cell = cells.getAccessibleAt(row, column)
+        if cell.getState().contains(pyatspi.STATE_SHOWING):
+            read.append(cell.name)
+        extents = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        off_screen += extents.width <= 0 or extents.height <= 0
+    problems = [] if read == names else ["row %d is read %r, not %r" % (row, read, names)]
+    if off_screen == 0:
+        problems.append("no cell of row %d is out of view: the window is too wide to tell" % row)
+    return problems
+
+
 def focus_order(names):
     """The editors named take the focus in this order, each before its caret first moves."""
     def check(seen):
@@ -103,7 +120,9 @@ STEPS = [
     (["type", "q"], [notices(['"q" is not allowed in amount'])], []),
     (["key", "shift+Tab"], [focus_order(["cf, row 4"])], []),
     (["key", "Up"], [notices(["row 4 added"])], [lambda: cell_reads(3, 2, "blank", "cf")]),
-    (["key", "Escape", "Left"], [], [lambda: cell_reads(2, 1, "cherry", "ab")]),
+    (["key", "Escape", "Left"], [],
+     [lambda: cell_reads(2, 1, "cherry", "ab"),
+      lambda: whole_row(2, ["3", "cherry", "dark red", "10", "02/29/2024", "True", "leap day"])]),
     (["type", "z"], [focus_order(["ab, row 3"])], []),
     (["key", "Return", "Escape"], [notices(["changes dropped, row 3: " + ROW3])], []),
     (["key", "ctrl+Delete"], [], []),

@@ -6,12 +6,14 @@
 #include <QMouseEvent>
 
 #include "dataset_model.h"
+#include "grid_accessible.h"
 #include "grid_control.h"
 #include "platform/forms/guard.h"
 
 namespace tf {
 
 GridView::GridView(GridControl& grid) : grid_(grid) {
+    installGridAccessibility();  // before anything asks for the view's interface
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Single cells, so that a press on a title or the indicator chooses no cell; Qt's own keys
     // and clicks select nothing (selectionCommand): the grid sets the selection itself.

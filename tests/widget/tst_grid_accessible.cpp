@@ -1,0 +1,136 @@
+// What assistive technology reads of the grid's table: every part found by its number, a cell
+// scrolled out of view still a shown cell of its row, each cell's headers, and the selection
+// counted by its rectangles. (The offscreen platform carries no events: that the view's own
+// focus events lead to the current cell is heard on the real bus, in the end-to-end tests.)
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QTest>
+
+#include "platform/grid/grid_accessible.h"
+#include "tst_form_support.h"
+
+using namespace tf;
+using namespace tf::test;
+
+namespace {
+
+QAccessibleInterface* tableOf(GridWindow& w) {
+    return QAccessible::queryAccessibleInterface(w.grid().view());
+}
+
+}  // namespace
+
+class GridAccessibleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    // Every part is found again by its number; anything else in the view is none of them.
+    void everyPartHasItsNumber() {
+        GridWindow w;
+        QAccessibleInterface* table = tableOf(w);
+        QCOMPARE(table->childCount(), 4 * 5);  // a line of titles, three rows; the indicators
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface* part = table->child(i);
+            QVERIFY(part);
+            QCOMPARE(table->indexOfChild(part), i);
+            QCOMPARE(part->parent(), table);
+        }
+        QCOMPARE(table->child(0)->role(), QAccessible::Pane);
+        QCOMPARE(table->child(2)->role(), QAccessible::ColumnHeader);
+        QCOMPARE(table->child(5)->role(), QAccessible::RowHeader);
+        QCOMPARE(table->child(7)->role(), QAccessible::Cell);
+        QCOMPARE(table->child(7)->text(QAccessible::Name), QString("a1"));
+        QVERIFY(!table->child(table->childCount()));
+        QCOMPARE(
+            table->indexOfChild(QAccessible::queryAccessibleInterface(w.grid().view()->viewport())),
+            -1);
+    }
+
+    // A reader speaking a whole row takes the shown cells of it: one scrolled out of view still
+    // is one, only with no place on the screen; a hidden column is not.
+    void aCellOutOfViewStillBelongsToItsRow() {
+        GridWindow w;
+        QTableView* view = w.grid().view();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            view->setColumnWidth(c, 400);
+        QTest::qWait(0);
+        QAccessibleTableInterface* cells = tableOf(w)->tableInterface();
+        QAccessibleInterface* inView = cells->cellAt(1, 0);
+        QAccessibleInterface* outOfView = cells->cellAt(1, 3);
+        QVERIFY(!view->viewport()->rect().intersects(view->visualRect(view->model()->index(1, 3))));
+        QVERIFY(!inView->state().invisible);
+        QVERIFY(!inView->rect().isEmpty());
+        QVERIFY(!outOfView->state().invisible);
+        QVERIFY(outOfView->rect().isEmpty());
+        QCOMPARE(outOfView->text(QAccessible::Name), QString("2"));
+        view->setColumnHidden(3, true);
+        QVERIFY(outOfView->state().invisible);
+    }
+
+    // The headers of a cell are the table's own parts, titled by the column and the record.
+    void aCellsHeadersAreTheTablesParts() {
+        GridWindow w;
+        QAccessibleInterface* table = tableOf(w);
+        QAccessibleTableCellInterface* cell =
+            table->tableInterface()->cellAt(1, 2)->tableCellInterface();
+        QVERIFY(cell);
+        const QList<QAccessibleInterface*> column = cell->columnHeaderCells();
+        QCOMPARE(column.size(), 1);
+        QCOMPARE(column.front(), table->child(3));
+        QCOMPARE(column.front()->text(QAccessible::Name), QString("cf"));
+        QCOMPARE(table->tableInterface()->columnDescription(2), QString("cf"));
+        const QList<QAccessibleInterface*> row = cell->rowHeaderCells();
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row.front(), table->child(2 * 5));
+        QCOMPARE(row.front()->role(), QAccessible::RowHeader);
+    }
+
+    // The selection is counted by its rectangles: Ctrl+A on many rows lists no more cells
+    // than a reader can use, and counts them all.
+    void theSelectionIsCountedByItsRectangles_data() {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("none: the current cell alone")
+            << QString(kThreeRows) << "" << 0 << 0 << 0 << 0;
+        QTest::newRow("two cells down")
+            << QString(kThreeRows) << "Right S-Down" << 2 << 0 << 0 << 2;
+        QTest::newRow("all of three rows") << QString(kThreeRows) << "C-A" << 12 << 3 << 4 << 12;
+        QTest::newRow("all of 30,000 rows")
+            << QString(
+                   "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5));"
+                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
+                   " WHERE x < 30000) INSERT INTO 資料表1 SELECT x, 'a' FROM c;")
+            << "C-A" << 60000 << 30000 << 2 << GridAccessible::kListedSelectedCells;
+    }
+    void theSelectionIsCountedByItsRectangles() {
+        QFETCH(QString, schema);
+        QFETCH(QString, keys);
+        QFETCH(int, cells);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(int, listed);
+        const QByteArray sql = schema.toUtf8();
+        GridWindow w(sql.constData());
+        w.keys(keys);
+        QAccessibleTableInterface* table = tableOf(w)->tableInterface();
+        QCOMPARE(table->selectedCellCount(), cells);
+        QCOMPARE(table->selectedRowCount(), rows);
+        QCOMPARE(table->selectedColumnCount(), columns);
+        QCOMPARE(table->isRowSelected(0), rows > 0);
+        QCOMPARE(table->isColumnSelected(1), columns > 0);
+        const QList<QAccessibleInterface*> selected = table->selectedCells();
+        QCOMPARE(selected.size(), listed);
+        for (QAccessibleInterface* cell : selected)
+            QVERIFY(cell->state().selected);
+    }
+};
+
+QTEST_MAIN(GridAccessibleTest)
+#include "tst_grid_accessible.moc"
