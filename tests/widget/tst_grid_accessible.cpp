@@ -49,6 +49,34 @@ private slots:
             -1);
     }
 
+    // Rows that come or go before a cell move it: it keeps its object, which a reader may hold
+    // (the current cell while the rows of a read arrive), under its new number.
+    void aCellKeepsItsObjectWhenRowsComeAndGo() {
+        GridWindow w;
+        QAccessibleInterface* table = tableOf(w);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QAccessibleInterface* a2 = cells->cellAt(1, 1);
+        const auto told = [&](QAccessibleTableModelChangeEvent::ModelChangeType type) {
+            // As Qt hands the view's news on while a reader listens.
+            QAccessibleTableModelChangeEvent change(w.grid().view(), type);
+            change.setFirstRow(0);
+            change.setLastRow(0);
+            cells->modelChange(&change);
+        };
+        w.keys("Ins");  // a new record before the first
+        told(QAccessibleTableModelChangeEvent::RowsInserted);
+        QCOMPARE(cells->rowCount(), 4);
+        QCOMPARE(cells->cellAt(2, 1), a2);
+        QCOMPARE(table->indexOfChild(a2), 3 * 5 + 2);
+        QCOMPARE(a2->text(QAccessible::Name), QString("a2"));
+        QCOMPARE(cells->cellAt(1, 1)->text(QAccessible::Name), QString("a1"));
+        w.keys("Esc");  // dropped again
+        told(QAccessibleTableModelChangeEvent::RowsRemoved);
+        QCOMPARE(cells->rowCount(), 3);
+        QCOMPARE(cells->cellAt(1, 1), a2);
+        QCOMPARE(a2->text(QAccessible::Name), QString("a2"));
+    }
+
     // A reader speaking a whole row takes the shown cells of it: one scrolled out of view still
     // is one, only with no place on the screen; a hidden column is not.
     void aCellOutOfViewStillBelongsToItsRow() {

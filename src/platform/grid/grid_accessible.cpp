@@ -267,8 +267,14 @@ int GridAccessible::childCount() const {
 QAccessibleInterface* GridAccessible::child(int index) const {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto known = children_.constFind(index); known != children_.cend())
-        return QAccessible::accessibleInterface(*known);
+    if (const auto known = children_.constFind(index); known != children_.cend()) {
+        QAccessibleInterface* part = QAccessible::accessibleInterface(*known);
+        if (part && part->isValid() && indexOfChild(part) == index)
+            return part;
+        // Moved or gone while no reader was told of the change (modelChange renumbers).
+        QAccessible::deleteAccessibleInterface(*known);
+        children_.erase(known);
+    }
     const int columns = columnCount() + 1;
     const int row = index / columns - 1;
     const int column = index % columns - 1;
@@ -443,11 +449,29 @@ QList<int> GridAccessible::selectedColumns() const {
     return columns;
 }
 
-// Rows or columns that come or go renumber the parts after them: they are made again as they
-// are asked for. A change of values alone keeps them, as they read the model afresh.
+// Rows or columns that come or go renumber the parts after them. A part keeps its object, and
+// so what a reader holds of it (the current cell while rows arrive), under its new number; one
+// whose row, column or section went is dropped. After a reset, every part is made again.
 void GridAccessible::modelChange(QAccessibleTableModelChangeEvent* event) {
-    if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
-        forgetChildren();
+    switch (event->modelChangeType()) {
+        case QAccessibleTableModelChangeEvent::DataChanged:
+            return;
+        case QAccessibleTableModelChangeEvent::ModelReset:
+            forgetChildren();
+            return;
+        default:
+            break;
+    }
+    QHash<int, QAccessible::Id> renumbered;
+    for (auto it = children_.cbegin(); it != children_.cend(); ++it) {
+        QAccessibleInterface* part = QAccessible::accessibleInterface(it.value());
+        const int index = part && part->isValid() ? indexOfChild(part) : -1;
+        if (index < 0 || renumbered.contains(index))
+            QAccessible::deleteAccessibleInterface(it.value());
+        else
+            renumbered.insert(index, it.value());
+    }
+    children_ = std::move(renumbered);
 }
 
 void GridAccessible::forgetChildren() const {
