@@ -3,8 +3,12 @@
 // counted by its rectangles. (The offscreen platform carries no events: that the view's own
 // focus events lead to the current cell is heard on the real bus, in the end-to-end tests.)
 
+#include <limits>
+
+#include <QAbstractTableModel>
 #include <QAccessible>
 #include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include "platform/grid/grid_accessible.h"
@@ -14,6 +18,27 @@ using namespace tf;
 using namespace tf::test;
 
 namespace {
+
+// A table as wide and long as asked, each cell reading "row,column".
+class VastModel final : public QAbstractTableModel {
+public:
+    VastModel(int rows, int columns) : rows_(rows), columns_(columns) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows_;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : columns_;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        return QString("%1,%2").arg(index.row()).arg(index.column());
+    }
+
+private:
+    int rows_;
+    int columns_;
+};
 
 QAccessibleInterface* tableOf(GridWindow& w) {
     return QAccessible::queryAccessibleInterface(w.grid().view());
@@ -75,6 +100,23 @@ private slots:
         QCOMPARE(cells->rowCount(), 3);
         QCOMPARE(cells->cellAt(1, 1), a2);
         QCOMPARE(a2->text(QAccessible::Name), QString("a2"));
+    }
+
+    // More parts than an int counts (40,000 rows of 70,000 columns): those within the count
+    // are found, those past it are none, and nothing wraps round to another cell.
+    void partsPastWhatAnIntCountsAreNone() {
+        VastModel model(40000, 70000);
+        QTableView view;
+        view.setModel(&model);
+        GridAccessible table(&view);
+        QCOMPARE(table.childCount(), std::numeric_limits<int>::max());
+        QCOMPARE(table.cellAt(0, 0)->text(QAccessible::Name), QString("0,0"));
+        QAccessibleInterface* far = table.cellAt(30000, 5);  // number 2,100,100,007
+        QVERIFY(far);
+        QCOMPARE(far->text(QAccessible::Name), QString("30000,5"));
+        QCOMPARE(table.indexOfChild(far), 30001 * 70001 + 6);
+        QVERIFY(!table.cellAt(39999, 69999));
+        QVERIFY(!table.partAt(39999, -1));
     }
 
     // A reader speaking a whole row takes the shown cells of it: one scrolled out of view still

@@ -1,6 +1,7 @@
 #include "grid_accessible.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -134,8 +135,7 @@ private:
         auto* grid = dynamic_cast<GridAccessible*>(parent());
         if (!isValid() || !grid)
             return {};
-        const int columns = grid->columnCount() + 1;
-        if (QAccessibleInterface* h = grid->child((row + 1) * columns + column + 1))
+        if (QAccessibleInterface* h = grid->partAt(row, column))
             return {h};
         return {};
     }
@@ -256,12 +256,23 @@ int GridAccessible::columnCount() const {
     return view()->model() ? view()->model()->columnCount() : 0;
 }
 
+// The numbers are ints, as the view's own events carry them: a table of hundreds of millions of
+// rows has more parts than an int counts, and those past it have no number (-1) and are no child.
 int GridAccessible::indexOf(int row, int column) const {
-    return (row + 1) * (columnCount() + 1) + column + 1;
+    const qint64 index = (qint64{row} + 1) * (qint64{columnCount()} + 1) + column + 1;
+    return index <= std::numeric_limits<int>::max() ? static_cast<int>(index) : -1;
+}
+
+QAccessibleInterface* GridAccessible::partAt(int row, int column) const {
+    const int index = indexOf(row, column);
+    return index < 0 ? nullptr : child(index);
 }
 
 int GridAccessible::childCount() const {
-    return view()->model() ? (rowCount() + 1) * (columnCount() + 1) : 0;
+    if (!view()->model())
+        return 0;
+    const qint64 count = (qint64{rowCount()} + 1) * (qint64{columnCount()} + 1);
+    return static_cast<int>(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
 
 QAccessibleInterface* GridAccessible::child(int index) const {
@@ -323,7 +334,7 @@ QAccessibleInterface* GridAccessible::focusChild() const {
 QAccessibleInterface* GridAccessible::cellAt(int row, int column) const {
     if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
         return nullptr;
-    return child(indexOf(row, column));
+    return partAt(row, column);
 }
 
 QString GridAccessible::columnDescription(int column) const {

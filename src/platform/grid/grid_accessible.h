@@ -27,9 +27,11 @@ public:
     GridAccessible& operator=(const GridAccessible&) = delete;
 
     QTableView* view() const;
+    // The part at `row`, `column`, -1 standing for the headers' own line and column: a title,
+    // an indicator, the corner, or a cell. None past the numbers an int holds.
+    QAccessibleInterface* partAt(int row, int column) const;
 
     void* interface_cast(QAccessible::InterfaceType type) override;
-    QAccessible::Role role() const override { return QAccessible::Table; }
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
