@@ -14,6 +14,7 @@
 #include "platform/ado/background_read.h"
 #include "platform/ado/row_source.h"
 #include "platform/system/exception.h"
+#include "platform/system/outside_wait.h"
 #include "support/hang_guard.h"
 
 namespace tf::ado {
@@ -132,6 +133,50 @@ TEST(BackgroundRead, TheRestJoinsInOrderAndTheOwnerIsToldOncePerTake) {
         // A take after the end finds nothing more.
         EXPECT_EQ(rest->takeInto(rows).rows, 0u);
     }
+}
+
+// The wait for the end of the read is an outside wait, as a wait for a server is: on the
+// window's thread the windows go on meanwhile (its waiter turns the event loop), and a wait
+// given up takes nothing and leaves the read going, to be waited for again.
+TEST(BackgroundRead, TheWaitForTheEndCanBeGivenUpAndTheReadGoesOn) {
+    auto shared = std::make_shared<Counting::Shared>();
+    shared->holdAt = kFirstRows + 10;  // the read holds there until released
+    RowStore rows(1);
+    auto rest =
+        afterFirstRows(std::make_unique<Counting>(3 * kFirstRows, kNever, 0, shared), rows, shared);
+    ASSERT_TRUE(rest);
+    const std::size_t first = rows.rowCount();
+    struct Waiter {
+        ~Waiter() { setOutsideWaiter(nullptr); }
+    } restore;
+    int waits = 0;
+    setOutsideWaiter([&](const DescriptorWait& what, std::chrono::milliseconds) {
+        ++waits;
+        EXPECT_TRUE(what.read);
+        EXPECT_GE(what.descriptor, 0);
+        return WaitEnd::GivenUp;
+    });
+    EXPECT_THROW(rest->finishInto(rows), EAbort);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(rows.rowCount(), first);
+
+    setOutsideWaiter([&](const DescriptorWait& what, std::chrono::milliseconds timeout) {
+        ++waits;
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->released = true;
+        }
+        shared->changed.notify_all();
+        return pollDescriptor(what, timeout);
+    });
+    const test::HangGuard guard("the wait for the end of the read");
+    const BackgroundRead::Taken taken = rest->finishInto(rows);
+    EXPECT_TRUE(taken.ended);
+    EXPECT_GE(waits, 2);
+    std::size_t records = first;
+    for (const BackgroundRead::Span& span : taken.spans)
+        records += span.count;
+    EXPECT_EQ(records, 3 * kFirstRows);
 }
 
 // After a take, the owner hears of the next rows again: of the next batch, or of the end. The

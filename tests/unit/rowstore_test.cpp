@@ -85,5 +85,25 @@ TEST(RowStore, RowsTakenOverKeepTheirValues) {
     expectFilled(rows, 3 * block + 5, 20, 'd');
 }
 
+// Rows appended for a store that failed are removed again, one past a block's end among them;
+// the rows taken or appended afterwards land where their slots say, after the rows held.
+TEST(RowStore, RowsRemovedAgainLeaveNoGap) {
+    const std::size_t block = RowStore::rowsPerBlock();
+    RowStore rows(2);
+    fill(rows, block, 'a');
+    for (int i = 0; i < 3; ++i)
+        rows.appendRow();
+    for (int i = 0; i < 3; ++i)
+        rows.removeLastRow();
+    RowStore batch(2);
+    fill(batch, block, 'b');
+    rows.append(std::move(batch));
+    fill(rows, 3, 'c');
+    EXPECT_EQ(rows.rowCount(), 2 * block + 3);
+    expectFilled(rows, 0, block, 'a');
+    expectFilled(rows, block, block, 'b');
+    expectFilled(rows, 2 * block, 3, 'c');
+}
+
 }  // namespace
 }  // namespace tf::ado

@@ -22,11 +22,11 @@
 #include "platform/db/datasource.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/message_box.h"
-#include "platform/system/escape.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_options.h"
 #include "platform/grid/grid_view.h"
 #include "platform/grid/indicator_header.h"
+#include "platform/system/escape.h"
 #include "tst_form_support.h"
 #include "ui/unit1.h"
 
@@ -108,6 +108,8 @@ private slots:
     void keysWalkColumnsInTheOrderShown_data();
     void keysWalkColumnsInTheOrderShown();
     void assistiveTechnologyReadsAndEditsCells();
+    void assistiveTextInTheEditorIsTyping_data();
+    void assistiveTextInTheEditorIsTyping();
     void aRefusedClickLeavesTheNextOneAlone();
     void anEmptyTableTakesTyping_data();
     void anEmptyTableTakesTyping();
@@ -779,6 +781,50 @@ void GridTest::assistiveTechnologyReadsAndEditsCells() {
     QVERIFY(w.failures.messages.empty());
 }
 
+// A text that assistive technology gives the open cell editor goes the way of typing: the field
+// checks every character and the editor its size, what is taken reaches the record and is
+// stored when the record is left, and what is refused changes nothing and says why.
+void GridTest::assistiveTextInTheEditorIsTyping_data() {
+    QTest::addColumn<QString>("keys");  // to the cell, opening its editor
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("taken") << "Right F2"
+                           << "said"
+                           << "said"
+                           << "ab"
+                           << "a1,said,a3";
+    QTest::newRow("a character the field refuses") << "Right Right Right F2"
+                                                   << "4x"
+                                                   << "2"
+                                                   << "n"
+                                                   << "1,2,3";
+    QTest::newRow("longer than the column") << "Right F2"
+                                            << "toolong"
+                                            << "a2"
+                                            << "ab"
+                                            << "a1,a2,a3";
+}
+void GridTest::assistiveTextInTheEditorIsTyping() {
+    QFETCH(QString, keys);
+    QFETCH(QString, given);
+    QFETCH(QString, editor);
+    QFETCH(QString, column);
+    QFETCH(QString, file);
+    Window w;
+    w.keys("Down " + keys);
+    QWidget* open = w.grid().view()->cellEditor();
+    QVERIFY(open);
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(open);
+    QVERIFY(text && text->editableTextInterface());
+    text->editableTextInterface()->replaceText(0, text->textInterface()->characterCount(), given);
+    QCOMPARE(w.editorText(), editor);
+    w.keys("Down");
+    QCOMPARE(w.file(column.toStdString()), file);
+    QVERIFY(w.failures.messages.empty());
+}
+
 // A cell text the field refuses, then a press on "update": the error box takes the release, so
 // the button never sees it. Once the text is mended, the next click is a click like any other.
 void GridTest::aRefusedClickLeavesTheNextOneAlone() {
@@ -1033,11 +1079,16 @@ void GridTest::theEditorsTextIsReadWhole_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("selectedTo");  // selected from 0 to here; 0 for none
-    QTest::newRow("opened: all selected") << "Right F2" << "a1" << 2 << 2;
-    QTest::newRow("typed") << "Right alpha" << "alpha" << 5 << 0;
-    QTest::newRow("a number with a minus") << "End 1-2" << "1-2" << 3 << 0;
-    QTest::newRow("one character") << "End 7" << "7" << 1 << 0;
-    QTest::newRow("caret moved back") << "Right alpha Left Left" << "alpha" << 3 << 0;
+    QTest::newRow("opened: all selected") << "Right F2"
+                                          << "a1" << 2 << 2;
+    QTest::newRow("typed") << "Right alpha"
+                           << "alpha" << 5 << 0;
+    QTest::newRow("a number with a minus") << "End 1-2"
+                                           << "1-2" << 3 << 0;
+    QTest::newRow("one character") << "End 7"
+                                   << "7" << 1 << 0;
+    QTest::newRow("caret moved back") << "Right alpha Left Left"
+                                      << "alpha" << 3 << 0;
 }
 
 void GridTest::theEditorsTextIsReadWhole() {
@@ -1085,9 +1136,9 @@ void GridTest::aStoreInPlaceShowsTheStoredValue_data() {
         "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(5), r REAL);"
         "INSERT INTO 資料表1 (ab, r) VALUES ('a1', 1), ('a2', 2), ('a3', 3);";
     const QString texts = QString(kThreeRows);
-    const QString upperCasing =
-        texts + "CREATE TRIGGER shout AFTER UPDATE OF ab ON 資料表1 BEGIN"
-                " UPDATE 資料表1 SET ab = upper(new.ab) WHERE id = new.id; END;";
+    const QString upperCasing = texts +
+                                "CREATE TRIGGER shout AFTER UPDATE OF ab ON 資料表1 BEGIN"
+                                " UPDATE 資料表1 SET ab = upper(new.ab) WHERE id = new.id; END;";
     const struct {
         const char* key;
         const char* name;
@@ -1161,18 +1212,24 @@ void GridTest::aRefusedRowTakesEscPresses_data() {
     QTest::addColumn<bool>("deleted");     // the other program deletes the row, not changes it
     QTest::addColumn<QString>("editor");   // the editor after that
     QTest::addColumn<int>("presses");      // Esc presses until the row shows as it is now
-    QTest::newRow("editor closed") << "Right x Enter" << "Down" << false << "<closed>" << 1;
-    QTest::newRow("editor open") << "Right x" << "Down" << false << "x" << 1;
-    QTest::newRow("editor open, typed since") << "Right x" << "Down y" << false << "y" << 2;
-    QTest::newRow("the real box, editor closed")
-        << "Right x Enter" << "Down" << false << "<closed>" << 1;
-    QTest::newRow("the real box, editor open") << "Right x" << "Down" << false << "x" << 1;
-    QTest::newRow("closing the window, editor open")
-        << "Right x" << "<close>" << false << "x" << 1;
-    QTest::newRow("deleted, editor closed") << "Right x Enter" << "Down" << true << "<closed>" << 1;
-    QTest::newRow("deleted, editor open") << "Right x" << "Down" << true << "x" << 1;
-    QTest::newRow("deleted, editor open, typed since")
-        << "Right x" << "Down y" << true << "y" << 2;
+    QTest::newRow("editor closed") << "Right x Enter"
+                                   << "Down" << false << "<closed>" << 1;
+    QTest::newRow("editor open") << "Right x"
+                                 << "Down" << false << "x" << 1;
+    QTest::newRow("editor open, typed since") << "Right x"
+                                              << "Down y" << false << "y" << 2;
+    QTest::newRow("the real box, editor closed") << "Right x Enter"
+                                                 << "Down" << false << "<closed>" << 1;
+    QTest::newRow("the real box, editor open") << "Right x"
+                                               << "Down" << false << "x" << 1;
+    QTest::newRow("closing the window, editor open") << "Right x"
+                                                     << "<close>" << false << "x" << 1;
+    QTest::newRow("deleted, editor closed") << "Right x Enter"
+                                            << "Down" << true << "<closed>" << 1;
+    QTest::newRow("deleted, editor open") << "Right x"
+                                          << "Down" << true << "x" << 1;
+    QTest::newRow("deleted, editor open, typed since") << "Right x"
+                                                       << "Down y" << true << "y" << 2;
 }
 
 void GridTest::aRefusedRowTakesEscPresses() {

@@ -11,10 +11,12 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include "platform/db/dataset.h"
+#include "platform/forms/event_loop_poster.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_view.h"
 #include "platform/system/cell_table_text.h"
@@ -408,15 +410,68 @@ private slots:
         QCOMPARE(w.failures.messages.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(w.failures.messages.front()), message);
         QCOMPARE(w.file("ab"), QString("a1,a2,a3"));
-        QVERIFY(w.view()->model()->rowCount() <= 4);
+        // The grid as it was: the new record still new and current, the stored rows untouched.
+        QCOMPARE(w.view()->model()->rowCount(), 4);
+        QCOMPARE(stateName(w.ds().state()), QString("insert"));
+        QCOMPARE(w.current(), QString("3:1"));
         QCOMPARE(w.view()->model()->index(2, 1).data().toString(), QString("a3"));
         QCOMPARE(w.clipboardText(), clipboard);
-        // The same rows, mended, go in.
+        // The same rows, mended, go in where they were meant to, as new records: none of the
+        // stored ones is overwritten.
         QApplication::clipboard()->setText("x1\tu1\t1\nx2\tu2\t2\n");
-        if (stateName(w.ds().state()) != "insert")
-            w.keys("C-End Down");
         w.keys("C-V");
         QCOMPARE(w.file("ab"), QString("a1,a2,a3,x1,x2"));
+    }
+
+    // A paste that shows its progress while rows of the read are still on their way: they wait
+    // for the paste, and a paste cancelled or refused leaves the rows, the new record it was
+    // meant for and the current record as they were; the rows that arrived meanwhile are all
+    // there, in their order, after it.
+    void aStoppedPasteDuringTheReadLeavesTheRowsAsTheyWere_data() {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("cancelled") << "";
+        QTest::newRow("refused") << "Pasted row 2, column n: 'x' is not a valid integer value "
+                                    "for field 'n'";
+    }
+    void aStoppedPasteDuringTheReadLeavesTheRowsAsTheyWere() {
+        QFETCH(QString, refused);
+        // The rows read meanwhile reach the window through its event loop, as in the program.
+        setUiPoster(postToEventLoop);
+        const auto unset = qScopeGuard([] { setUiPoster(nullptr); });
+        Window w(
+            "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(50), cf TEXT(50), n INT);"
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 200000)"
+            " INSERT INTO 資料表1 SELECT i, 'a' || i, 'c' || i, i FROM k;");
+        QVERIFY(w.ds().reading());
+        (*w.form->DBGrid1).setPasteProgressDelay(std::chrono::milliseconds(0));
+        QString text;
+        for (int i = 0; i < 600; ++i)
+            text += QString("r%1\t\t%2\n").arg(i).arg(i == 1 && !refused.isEmpty() ? "x" : "1");
+        QApplication::clipboard()->setText(text);
+        w.keys("Down Right Ins");
+        QCOMPARE(stateName(w.ds().state()), QString("insert"));
+        if (refused.isEmpty()) {
+            QTimer::singleShot(0, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* progress = qobject_cast<QProgressDialog*>(top);
+                        progress && progress->isVisible())
+                        progress->cancel();
+            });
+        }
+        w.keys("C-V");
+        const std::string message = refused.isEmpty() ? "Operation aborted" : refused.toStdString();
+        QCOMPARE(w.failures.messages, std::vector<std::string>{message});
+        QCOMPARE(stateName(w.ds().state()), QString("insert"));
+        QCOMPARE(w.ds().recNo(), std::size_t(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.ds().reading(), 60000);
+        QAbstractItemModel* model = w.view()->model();
+        QCOMPARE(model->rowCount(), 200001);
+        QCOMPARE(model->index(0, 0).data().toString(), QString("1"));
+        QCOMPARE(model->index(1, 1).data().toString(), QString());  // the new record
+        QCOMPARE(model->index(2, 0).data().toString(), QString("2"));
+        QCOMPARE(model->index(200000, 0).data().toString(), QString("200000"));
+        QCOMPARE(test::queryText("1234.mdb", "SELECT count(*) FROM 資料表1"),
+                 std::string("200000"));
     }
 
     // A long paste shows its progress; Cancel there stops it, and nothing of it is stored.
@@ -443,9 +498,11 @@ private slots:
         // a box.
         QCOMPARE(w.failures.messages, std::vector<std::string>{"Operation aborted"});
         QCOMPARE(w.file("ab"), QString("a1,a2,a3"));
-        QCOMPARE(w.view()->model()->rowCount(), 3);
+        // The new record the paste was meant for is still there, new and current.
+        QCOMPARE(w.view()->model()->rowCount(), 4);
+        QCOMPARE(stateName(w.ds().state()), QString("insert"));
         // Left alone, the same paste goes through.
-        w.keys("C-End Down C-V");
+        w.keys("C-V");
         QCOMPARE(w.view()->model()->rowCount(), 603);
         QCOMPARE(w.view()->currentIndex().data(Qt::AccessibleDescriptionRole).toString(),
                  QString("600 rows pasted"));

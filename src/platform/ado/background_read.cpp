@@ -6,14 +6,26 @@
 #include <cassert>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
+#include "platform/system/busy_wait.h"
+#include "platform/system/exception.h"
+#include "platform/system/outside_wait.h"
 #include "snapshot_budget.h"
 #include "spill_file.h"
 
 namespace tf::ado {
 namespace {
+
+// 1234567 as 1,234,567: a count a person reads at a glance.
+std::string grouped(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
 // Rows read at most between two looks at the clock, the budget and a request to stop: whole
 // blocks, so that a fast read hands batches of whole blocks. A slow one reads fewer at a time.
 constexpr std::size_t kStepRows = 4 * RowStore::rowsPerBlock();
@@ -152,6 +164,8 @@ void BackgroundRead::moveTo(State next) {
     assert(allowed(state_, next));
     state_ = next;
     changed_.notify_all();
+    if (next == State::Ended)
+        ended_.raise();
 }
 
 BackgroundRead::~BackgroundRead() {
@@ -347,6 +361,7 @@ void BackgroundRead::hand(RowStore batch) {
         assert(state_ == State::Reading || state_ == State::Told || state_ == State::Stopping);
         if (state_ == State::Stopping)
             return;
+        handed_ += batch.rowCount();
         ready_.push_back(std::move(batch));
         if (state_ == State::Reading) {
             tell = arrived_;
@@ -428,10 +443,31 @@ BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
     if (!started())
         start();
     {
-        std::unique_lock lock(mutex_);
+        const std::lock_guard lock(mutex_);
         proceed_ = true;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return state_ == State::Ended; });
+    }
+    std::optional<BusyWait> busy;
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (state_ == State::Ended)
+                break;
+        }
+        if (!busy)
+            busy.emplace();
+        // A large result takes minutes: no bound, but the person may give the wait up.
+        DescriptorWait ended{ended_.descriptor(), true, false, {}};
+        ended.progress = [this] {
+            std::size_t handed = 0;
+            {
+                const std::lock_guard lock(mutex_);
+                handed = handed_;
+            }
+            return "Reading the rows: " + grouped(handed) + " so far";
+        };
+        if (waitForDescriptor(ended, std::chrono::hours(1)) == WaitEnd::GivenUp)
+            throw EAbort("Operation aborted");
     }
     return takeInto(rows);
 }

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/wake_signal.h"
 #include "row_source.h"
 #include "rowstore.h"
 #include "snapshot_budget.h"
@@ -89,7 +90,10 @@ public:
     // most, and takes it alone, so that every row taken is a record; without one by then,
     // takes nothing.
     Taken takeFirstInto(RowStore& rows, Clock::time_point until);
-    // Waits for the end of the read (starting it first if need be), then takes the rest.
+    // Waits for the end of the read (starting it first if need be), then takes the rest. The
+    // wait is an outside wait (outside_wait.h): on the window's thread the windows go on
+    // meanwhile, and when the person gives it up this throws EAbort, takes nothing, and the
+    // read goes on.
     Taken finishInto(RowStore& rows);
 
 private:
@@ -115,12 +119,14 @@ private:
     mutable std::mutex mutex_;
     // Told when a batch is handed over and when the state changes.
     std::condition_variable changed_;
+    WakeSignal ended_;  // raised on the way to Ended
     // Guarded by mutex_:
     std::function<void()> arrived_;
     bool proceed_ = false;  // the owner asked for the rows after the first batch
     State state_ = State::Made;
     std::deque<RowStore> ready_;
-    End end_;  // set on the way to Ending
+    std::size_t handed_ = 0;  // rows handed over so far, for a wait's progress
+    End end_;                 // set on the way to Ending
 
     std::thread thread_;
 };

@@ -46,7 +46,7 @@ RowStore::Mapping RowStore::mapRegion(std::size_t size) {
         base += head;
         ::madvise(base, size, MADV_HUGEPAGE);
     }
-    return {base, size};
+    return {base, size, std::nullopt};
 }
 
 void RowStore::addRegion(std::size_t atLeast) {
@@ -112,6 +112,11 @@ std::size_t RowStore::appendRowForOverwrite() {
 void RowStore::removeLastRow() {
     assert(rows_ > 0);
     --rows_;
+    // A block left empty goes too: the next row appended takes a block of its own, and the
+    // blocks must stay one for every kRowsPerBlock rows (its memory stays in its region).
+    if (rows_ % kRowsPerBlock == 0)
+        blocks_.pop_back();
+    assert(blocks_.size() == (rows_ + kRowsPerBlock - 1) / kRowsPerBlock);
 }
 
 void RowStore::reserveBytes(std::size_t bytes) {

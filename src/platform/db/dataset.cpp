@@ -9,6 +9,7 @@
 #include "platform/system/codepage.h"
 #include "platform/system/exception.h"
 #include "platform/system/locale_text.h"
+#include "platform/system/one_operation.h"
 
 namespace tf {
 
@@ -25,6 +26,7 @@ void TDataSet::databaseError(const std::string& message) const {
 }
 
 void TDataSet::open() {
+    refuseReentry("The dataset's open");
     if (active())
         return;
     try {
@@ -41,6 +43,7 @@ void TDataSet::open() {
 }
 
 void TDataSet::close() {
+    refuseReentry("The dataset's close");
     if (!active())
         return;
     pending_.reset();
@@ -106,6 +109,7 @@ Variant TDataSet::valueAt(std::size_t record, const TField& field, std::size_t m
 }
 
 void TDataSet::storeFieldValue(TField& field, Variant value) {
+    refuseReentry("The dataset's storeFieldValue");
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         databaseError("Dataset not in edit or insert mode");
     if (field.readOnly()) {
@@ -151,11 +155,13 @@ void TDataSet::readToEnd() {
 }
 
 void TDataSet::fetchAll() {
+    refuseReentry("The dataset's fetchAll");
     checkActive();
     readToEnd();
 }
 
 void TDataSet::rowsArrived(std::size_t count) {
+    refuseReentry("The dataset's rowsArrived");
     // A new record is only ever begun among the records held, never after the last of them:
     // appending waits for the end of the read.
     assert(!pending_ || pending_->kind != PendingRecord::Kind::Insert ||
@@ -164,11 +170,13 @@ void TDataSet::rowsArrived(std::size_t count) {
 }
 
 void TDataSet::storeBeforeClose() {
+    refuseReentry("The dataset's storeBeforeClose");
     if (active())
         settle();
 }
 
 void TDataSet::edit() {
+    refuseReentry("The dataset's edit");
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert)
         return;
     if (isEmpty()) {
@@ -184,12 +192,14 @@ void TDataSet::edit() {
 }
 
 void TDataSet::insert() {
+    refuseReentry("The dataset's insert");
     settle();
     checkCanModify();
     beginNew(std::min(recNo_, internalRecordCount()));
 }
 
 void TDataSet::append() {
+    refuseReentry("The dataset's append");
     settle();
     checkCanModify();
     readToEnd();
@@ -198,7 +208,25 @@ void TDataSet::append() {
 
 void TDataSet::storeRecords(std::size_t at, Placing placing, std::size_t rows,
                             const FillRecord& fill) {
+    refuseReentry("The dataset's storeRecords");
+    // An untouched new record (Insert, Down past the last row) is where the records go; when
+    // the store fails it is there again, so that the records are as they were before it.
+    std::optional<std::size_t> untouchedNew;
+    if (state_ == TDataSetState::dsInsert && !modified())
+        untouchedNew = pending_->record;
     settle();
+    try {
+        storeSettled(at, placing, rows, fill);
+    } catch (...) {
+        if (untouchedNew && state_ == TDataSetState::dsBrowse &&
+            *untouchedNew <= internalRecordCount())
+            beginNew(*untouchedNew);
+        throw;
+    }
+}
+
+void TDataSet::storeSettled(std::size_t at, Placing placing, std::size_t rows,
+                            const FillRecord& fill) {
     checkCanModify();
     const bool overwrite = placing == Placing::Overwrite;
     // Rows past the last record are added after it, which waits for the end of the read, as
@@ -274,6 +302,7 @@ void TDataSet::beginNew(std::size_t at) {
 }
 
 void TDataSet::post() {
+    refuseReentry("The dataset's post");
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         databaseError("Dataset not in edit or insert mode");
     notify(DataEvent::UpdateRecord);
@@ -309,6 +338,7 @@ void TDataSet::storePending() {
 }
 
 void TDataSet::cancel() {
+    refuseReentry("The dataset's cancel");
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert)
         return;
     internalCancel();
@@ -323,6 +353,7 @@ void TDataSet::cancel() {
 }
 
 void TDataSet::deleteRecord() {
+    refuseReentry("The dataset's deleteRecord");
     checkActive();
     if (state_ == TDataSetState::dsInsert) {
         cancel();
@@ -365,6 +396,7 @@ void TDataSet::backToBrowse() {
 }
 
 void TDataSet::first() {
+    refuseReentry("The dataset's first");
     settle();
     if (recNo_ != 0) {
         recNo_ = 0;
@@ -373,6 +405,7 @@ void TDataSet::first() {
 }
 
 void TDataSet::last() {
+    refuseReentry("The dataset's last");
     settle();
     readToEnd();
     std::size_t count = recordCount();
@@ -383,6 +416,7 @@ void TDataSet::last() {
 }
 
 void TDataSet::moveBy(std::ptrdiff_t distance) {
+    refuseReentry("The dataset's moveBy");
     settle();
     std::size_t count = recordCount();
     if (count == 0)

@@ -199,6 +199,8 @@ private:
     // The post operation once the controls' input is in the fields: settle asks for it once,
     // and a store converts each typed text once.
     void storePending();
+    // storeRecords once the pending record is settled.
+    void storeSettled(std::size_t at, Placing placing, std::size_t rows, const FillRecord& fill);
     void readToEnd();
     void beginNew(std::size_t at);
     void backToBrowse();

@@ -18,6 +18,7 @@
 #include "event_loop_poster.h"
 #include "form.h"
 #include "message_box.h"
+#include "operation_scope.h"
 #include "platform/system/application_title.h"
 #include "platform/system/busy_wait.h"
 #include "platform/system/codepage.h"
@@ -139,6 +140,7 @@ TApplication::TApplication(const char* programName)
     setOutsideWaiter([this](const DescriptorWait& what, std::chrono::milliseconds timeout) {
         return waitKeepingWindows(what, timeout, [this] { closeDuringWait(); });
     });
+    OperationScope::setCloseHandler([this] { closeDuringWait(); });
 }
 
 TApplication::~TApplication() {
@@ -148,6 +150,7 @@ TApplication::~TApplication() {
     setUiPoster(nullptr);
     BusyWait::setIndicator(nullptr);
     setOutsideWaiter(nullptr);
+    OperationScope::setCloseHandler(nullptr);
     g_instance = nullptr;
     terminationRequests_.reset();
     closeWatcher_.reset();
@@ -215,12 +218,18 @@ void TApplication::requestClose() {
     QCoreApplication::exit(0);
 }
 
-// A close during a wait for a server has given the wait up, and the statement fails with what
-// became of it. The person closes again once they have read that; a close from outside cannot
-// wait for anyone and is asked again at once.
+// A close during a wait has given the wait up, and the operation ends with what became of it.
+// Once it is over the close is asked again: at once for a close from outside, which cannot wait
+// for anyone; for the person's, unless the operation ended in a box (a store the server
+// cancelled), which they read first and then close again.
 void TApplication::closeDuringWait() {
-    if (forcedClose_)
-        QMetaObject::invokeMethod(qt_.get(), [this] { requestClose(); }, Qt::QueuedConnection);
+    const bool forced = forcedClose_;
+    postLater(qt_.get(), [this, forced] {
+        if (forced)
+            requestClose();
+        else if (mainForm_ && !QApplication::activeModalWidget())
+            mainForm_->window()->close();
+    });
 }
 
 // What the person changed is stored first, as leaving it would store it. When that fails, a

@@ -2,6 +2,7 @@
 
 #include "button_widget.h"
 #include "guard.h"
+#include "platform/system/one_operation.h"
 #include "platform/system/stored_properties.h"
 #include "qt_text.h"
 
@@ -11,8 +12,12 @@ TButton::TButton(TComponent* owner)
     : TControl(owner, new ButtonWidget), button_(static_cast<ButtonWidget*>(widget())) {
     setTabStop(true);
     setBounds(0, 0, 75, 25);
-    QObject::connect(button_, &QPushButton::clicked, button_,
-                     [this] { guarded([this] { click(); }); });
+    // A click that reaches the button while an operation waits (no input does; a program
+    // could) starts nothing: the operation that waits goes first.
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+        if (!waitTurning())
+            guarded([this] { click(); });
+    });
 }
 
 void TButton::setCaption(std::string caption) {

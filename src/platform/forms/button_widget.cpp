@@ -2,9 +2,12 @@
 
 #include <QKeyEvent>
 
+#include "button_accessible.h"
+
 namespace tf {
 
 ButtonWidget::ButtonWidget() {
+    installButtonAccessibility();
     // Never pressed by an Enter that another control received.
     setAutoDefault(false);
     setDefault(false);

@@ -14,6 +14,7 @@
 #include "definition_reader.h"
 #include "form_window.h"
 #include "guard.h"
+#include "operation_scope.h"
 #include "platform/system/ascii.h"
 #include "platform/system/exception.h"
 #include "qt_text.h"
@@ -112,13 +113,10 @@ void TForm::frameMayHaveChanged() {
     if (frameFitted_ || frameCheckPending_)
         return;
     frameCheckPending_ = true;
-    QMetaObject::invokeMethod(
-        window_.get(),
-        [this] {
-            frameCheckPending_ = false;
-            guarded([this] { fitToFrame(); });
-        },
-        Qt::QueuedConnection);
+    postLater(window_.get(), [this] {
+        frameCheckPending_ = false;
+        fitToFrame();
+    });
 }
 
 void TForm::fitToFrame() {

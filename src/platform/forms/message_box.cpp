@@ -4,12 +4,16 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "operation_scope.h"
+
 namespace tf {
 
-QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon icon,
-                                           const QString& caption, const QString& text,
-                                           QMessageBox::StandardButtons buttons,
-                                           const QString& iconName, BoxPlace place) {
+namespace {
+
+QMessageBox::StandardButton showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    const QString& iconName, BoxPlace place,
+                                    OperationScope* scope) {
     QMessageBox box(icon, caption, text, buttons, owner);
     // Qt would guess rich text from a tag in the message and hide it.
     box.setTextFormat(Qt::PlainText);
@@ -27,7 +31,28 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
         if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
             box.move(screen->geometry().center() - box.rect().center());
     }
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const int answer = scope ? scope->exec(box) : box.exec();
+    // Rejected by the scope's end: the button that Esc would have chosen.
+    if (scope && scope->ended() && box.escapeButton())
+        return box.standardButton(box.escapeButton());
+    return static_cast<QMessageBox::StandardButton>(answer);
+}
+
+}  // namespace
+
+QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon icon,
+                                           const QString& caption, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           const QString& iconName, BoxPlace place) {
+    return showBox(owner, icon, caption, text, buttons, iconName, place, nullptr);
+}
+
+QMessageBox::StandardButton askMidOperation(QWidget* owner, QMessageBox::Icon icon,
+                                            const QString& caption, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            const QString& iconName, BoxPlace place) {
+    OperationScope scope;
+    return showBox(owner, icon, caption, text, buttons, iconName, place, &scope);
 }
 
 }  // namespace tf

@@ -18,4 +18,13 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
                                            const QString& iconName,
                                            BoxPlace place = BoxPlace::Owner);
 
+// The same for a question asked in the middle of an operation (the delete confirmation): it
+// waits in an operation scope (operation_scope.h), so that nothing else runs meanwhile, and a
+// close or the program's end answers it with the rejecting button.
+QMessageBox::StandardButton askMidOperation(QWidget* owner, QMessageBox::Icon icon,
+                                            const QString& caption, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            const QString& iconName,
+                                            BoxPlace place = BoxPlace::Owner);
+
 }  // namespace tf

@@ -1,5 +1,6 @@
 #include "cell_editor.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -48,6 +49,23 @@ bool CellEditor::allowed(const QString& inserted) {
             return false;
         }
     }
+    return true;
+}
+
+bool CellEditor::replaceFromOutside(int from, int to, const QString& text) {
+    if (isReadOnly() || !allowed(text))
+        return false;
+    QString all = this->text();
+    from = std::clamp(from, 0, static_cast<int>(all.size()));
+    to = std::clamp(to, from, static_cast<int>(all.size()));
+    all.replace(from, to - from, text);
+    if (all.size() > maxLength()) {
+        QApplication::beep();
+        return false;
+    }
+    setText(all);
+    setCursorPosition(from + static_cast<int>(text.size()));
+    grid_.cellTextEdited();
     return true;
 }
 

@@ -22,6 +22,12 @@ public:
     // number).
     void load(const QString& text, int limit);
 
+    // A change from assistive technology (its editable-text interface): characters `from` to
+    // `to` become `text`. It is asked for and reported as typing is, and it is refused as a
+    // key would be (the field does not take a character, the text would pass the editor's
+    // limit, the record cannot change). False when refused.
+    bool replaceFromOutside(int from, int to, const QString& text);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;

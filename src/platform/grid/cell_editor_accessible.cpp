@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "cell_editor.h"
+#include "platform/system/one_operation.h"
 
 namespace tf {
 namespace {
@@ -34,7 +35,7 @@ void* CellEditorAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface*>(this);
     if (type == QAccessible::EditableTextInterface)
-        return static_cast<QAccessibleEditableTextInterface*>(this);
+        return waitTurning() ? nullptr : static_cast<QAccessibleEditableTextInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
 }
 
@@ -149,17 +150,13 @@ void CellEditorAccessible::insertText(int offset, const QString& text) {
     replaceText(offset, offset, text);
 }
 
-// As Qt's own line-edit interface does it: the editor's text is set whole.
+// Typing's road: the editor asks the grid, then reports the change, as for a key. Nothing while
+// an operation waits: the interface is not offered then, and a call that comes anyway is
+// refused.
 void CellEditorAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    QLineEdit* edit = lineEdit();
-    if (edit->isReadOnly())
+    if (waitTurning())
         return;
-    QString all = edit->text();
-    const int from = std::clamp(startOffset, 0, static_cast<int>(all.size()));
-    const int to = std::clamp(endOffset, from, static_cast<int>(all.size()));
-    all.replace(from, to - from, text);
-    edit->setText(all);
-    edit->setCursorPosition(from + static_cast<int>(text.size()));
+    static_cast<CellEditor*>(widget())->replaceFromOutside(startOffset, endOffset, text);
 }
 
 }  // namespace tf

@@ -65,6 +65,9 @@ public:
     // How long a paste of several rows runs before it shows its progress, with a Cancel button.
     // Tests shorten it.
     void setPasteProgressDelay(std::chrono::milliseconds delay) { pasteProgressDelay_ = delay; }
+    // The memory a copy may take, in bytes; 0 (the default): what the machine or the process's
+    // memory limit allows (memory_limit.h).
+    void setCopyBudget(std::size_t bytes) { copyBudget_ = bytes; }
 
     bool isFocusable() const override { return true; }
     void parentFontChanged() override;
@@ -194,6 +197,10 @@ private:
     // The view's selection and what assistive technology hears follow `selection_`.
     void showSelection();
     void copySelection();
+    [[noreturn]] static void refuseCopy(std::size_t fit, std::size_t rows);
+    // Past this size a copy goes without its HTML table: spreadsheets read a table that large
+    // slowly or not at all, and take the text as well.
+    static constexpr std::size_t kCopiedHtmlLimit = std::size_t{32} << 20;
     // Pasting (grid_paste.cpp).
     std::vector<TField*> pasteTargets(std::size_t cells);
     void paste();
@@ -213,6 +220,7 @@ private:
     bool focused_ = false;  // the focus was in the grid when last seen
     std::optional<Selection> selection_;
     std::chrono::milliseconds pasteProgressDelay_{1000};
+    std::size_t copyBudget_ = 0;
     std::optional<Spot> dragFrom_;  // a press on a data cell, while its button is held
     QMetaObject::Connection focusWatch_;
     RecordNews news_;

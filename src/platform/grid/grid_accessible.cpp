@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "grid_view.h"
+#include "platform/system/one_operation.h"
 
 namespace tf {
 namespace {
@@ -83,6 +84,9 @@ public:
 
     // A text given to the cell goes where typed text goes, through the model.
     void setText(QAccessible::Text, const QString& text) override {
+        // Refused while an operation waits: it would begin a second one.
+        if (waitTurning())
+            return;
         if (isValid() && (index_.flags() & Qt::ItemIsEditable))
             view_->model()->setData(index_, text);
     }

@@ -16,6 +16,7 @@
 #include "platform/forms/guard.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/qt_text.h"
+#include "platform/system/one_operation.h"
 #include "record_news.h"
 
 namespace tf {
@@ -196,6 +197,7 @@ void TDBGrid::openEditor() {
 }
 
 void TDBGrid::cellTextEdited() {
+    refuseReentry("The grid's cellTextEdited");
     editing_.handle(CellEditing::Event::Edited);
 }
 
@@ -229,6 +231,7 @@ void TDBGrid::nameEditor(CellEditor& open, const TField& field, int row) {
 }
 
 void TDBGrid::cellPressed(const QModelIndex& index, bool extend) {
+    refuseReentry("The grid's cellPressed");
     news_.actionStarted(dataSet() && dataSet()->modified());
     dragFrom_.reset();
     const Spot from = selection_ ? selection_->anchor : currentSpot();
@@ -248,6 +251,7 @@ void TDBGrid::cellPressed(const QModelIndex& index, bool extend) {
 // A cell's text set from outside the editor, as assistive technology does: the same road as
 // typing it, from choosing the cell to the field taking the text; nothing is stored yet.
 bool TDBGrid::cellTextFromOutside(const QModelIndex& index, const QString& text) {
+    refuseReentry("The grid's cellTextFromOutside");
     moveTo(index.row(), index.column(), MoveReason::AssistiveTechnology);
     if (!mayChangeCell())
         return false;
@@ -301,10 +305,10 @@ bool TDBGrid::confirmDelete() {
         return true;
     if (askDelete_)
         return askDelete_();
-    return showMessageBox(view_->window(), QMessageBox::Question, QStringLiteral("Confirm"),
-                          QStringLiteral("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel,
-                          QCoreApplication::applicationName(),
-                          BoxPlace::ScreenCentre) == QMessageBox::Ok;
+    return askMidOperation(view_->window(), QMessageBox::Question, QStringLiteral("Confirm"),
+                           QStringLiteral("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel,
+                           QCoreApplication::applicationName(),
+                           BoxPlace::ScreenCentre) == QMessageBox::Ok;
 }
 
 }  // namespace tf

@@ -8,6 +8,7 @@
 #include "dbgrid.h"
 #include "grid_view.h"
 #include "platform/db/dataset.h"
+#include "platform/system/one_operation.h"
 
 namespace tf {
 
@@ -232,6 +233,7 @@ bool TDBGrid::typedIntoEmptyTable(QKeyEvent* event) {
 // Keys pressed while the editor is open: the editor keeps what edits its text; the grid takes
 // what moves, ends or drops.
 bool TDBGrid::editorKey(QKeyEvent* event) {
+    refuseReentry("The grid's editorKey");
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
         case Qt::Key_Left:

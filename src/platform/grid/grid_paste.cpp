@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QProgressDialog>
 
 #include "cell_editing.h"
 #include "dataset_model.h"
@@ -23,9 +22,12 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/field_display.h"
+#include "platform/forms/operation_scope.h"
+#include "platform/forms/progress_box.h"
 #include "platform/forms/qt_text.h"
 #include "platform/system/cell_table_text.h"
 #include "platform/system/exception.h"
+#include "platform/system/one_operation.h"
 
 namespace tf {
 namespace {
@@ -42,48 +44,33 @@ public:
 }
 
 // A paste that goes on for more than a moment (a second) shows how far it is, and can be
-// cancelled: the store then stops, and nothing of it stays.
+// cancelled; the window is served meanwhile, in the paste's operation scope, so that a close or
+// the program's end stops it too. A paste stopped stores nothing: the transaction is undone.
 class PasteProgress {
 public:
-    PasteProgress(QWidget& over, std::size_t rows, std::chrono::milliseconds after)
-        : over_(over), rows_(rows), after_(after) {
+    PasteProgress(std::size_t rows, std::chrono::milliseconds after)
+        : rows_(rows), box_(scope_, rows, after) {
         clock_.start();
     }
 
-    // The keys go back to the grid, as after any box.
-    ~PasteProgress() {
-        if (!dialog_)
-            return;
-        dialog_.reset();
-        over_.activateWindow();
-        over_.setFocus(Qt::OtherFocusReason);
-    }
-    PasteProgress(const PasteProgress&) = delete;
-    PasteProgress& operator=(const PasteProgress&) = delete;
-
     void at(std::size_t row) {
-        if (row % 256 != 0)
+        // Often enough that a close is taken at once, seldom enough to cost nothing.
+        if (row % 64 != 0 || (clock_.elapsed() < kTurnEvery && !box_.due()))
             return;
-        if (!dialog_) {
-            if (clock_.elapsed() < after_.count())
-                return;
-            dialog_ = std::make_unique<QProgressDialog>(
-                QStringLiteral("Pasting %1 rows").arg(rows_), QStringLiteral("Cancel"), 0,
-                static_cast<int>(rows_), over_.window());
-            dialog_->setWindowModality(Qt::WindowModal);
-            dialog_->setMinimumDuration(0);
-        }
-        dialog_->setValue(static_cast<int>(row));  // a modal one lets the window paint
-        if (dialog_->wasCanceled())
+        clock_.restart();
+        box_.show(QStringLiteral("Pasting %1 rows").arg(rows_), row);
+        scope_.turn();
+        if (scope_.ended() || box_.cancelled())
             throw EAbort("Operation aborted");
     }
 
 private:
-    QWidget& over_;
+    static constexpr qint64 kTurnEvery = 50;  // ms
+
     std::size_t rows_;
-    std::chrono::milliseconds after_;
+    OperationScope scope_;
+    ProgressBox box_;
     QElapsedTimer clock_;
-    std::unique_ptr<QProgressDialog> dialog_;
 };
 
 }  // namespace
@@ -114,6 +101,7 @@ std::vector<TField*> TDBGrid::pasteTargets(std::size_t cells) {
 }
 
 void TDBGrid::paste() {
+    refuseReentry("The grid's paste");
     TDataSet* ds = dataSet();
     const auto rows = cell_table::parseTabSeparated(ansiText(QApplication::clipboard()->text()));
     if (!ds || rows.empty() || ds->fieldCount() == 0)
@@ -169,7 +157,7 @@ void TDBGrid::pasteRows(const std::vector<cell_table::Row>& rows) {
         widest = std::max(widest, row.size());
     const std::vector<TField*> targets = pasteTargets(widest);
     const auto at = static_cast<std::size_t>(ds->recNo());
-    PasteProgress progress(*view_, rows.size(), pasteProgressDelay_);
+    PasteProgress progress(rows.size(), pasteProgressDelay_);
     std::size_t sending = 0;
     const auto fill = [&](std::size_t r, std::vector<std::optional<Variant>>& values) {
         sending = r;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -16,8 +17,13 @@
 #include "grid_view.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "platform/forms/operation_scope.h"
+#include "platform/forms/progress_box.h"
 #include "platform/forms/qt_text.h"
 #include "platform/system/cell_table_text.h"
+#include "platform/system/exception.h"
+#include "platform/system/memory_limit.h"
+#include "platform/system/one_operation.h"
 
 namespace tf {
 
@@ -41,6 +47,7 @@ bool TDBGrid::movesCurrentCell(int key) {
 // without it, and with Shift extends the selection to where it landed; any other key the grid
 // takes ends the selection.
 bool TDBGrid::keyDown(QKeyEvent* event) {
+    refuseReentry("The grid's keyDown");
     news_.actionStarted(dataSet() && dataSet()->modified());
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
@@ -160,16 +167,35 @@ void TDBGrid::showSelection() {
 
 // Each value as its cell shows it, in full: the field's display text (the locale's numbers
 // and dates), with no mark for a cut or for invisible characters. Null and empty both give an
-// empty cell.
+// empty cell. The text is built once and handed over as it is; the HTML table goes with it only
+// while it stays small enough for spreadsheets to take it. A copy that goes on for a while
+// shows its progress and can be cancelled; one larger than the memory the program may use is
+// refused before it takes that memory.
 void TDBGrid::copySelection() {
+    refuseReentry("The grid's copySelection");
     TDataSet* ds = dataSet();
     const CellRect rect = selectedRect();
     if (!ds || rect.rows() <= 0 || ds->fieldCount() == 0)
         return;
+    const std::size_t budget = copyBudget_ ? copyBudget_ : memoryBudget();
+    OperationScope scope;
+    ProgressBox progress(scope, static_cast<std::size_t>(rect.rows()));
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     std::string text;
     std::string html(cell_table::kHtmlStart);
+    bool withHtml = true;
     for (int row = rect.top; row <= rect.bottom; ++row) {
-        html += "<tr>";
+        const auto done = static_cast<std::size_t>(row - rect.top);
+        if (done % 64 == 0 && (sinceTurn.elapsed() >= 50 || progress.due())) {
+            sinceTurn.restart();
+            progress.show(QStringLiteral("Copying %1 rows").arg(rect.rows()), done);
+            scope.turn();
+            if (scope.ended() || progress.cancelled())
+                throw EAbort("Operation aborted");
+        }
+        if (withHtml)
+            html += "<tr>";
         for (int p = rect.left; p <= rect.right; ++p) {
             const auto column = static_cast<std::size_t>(columnAt(p));
             const std::string value =
@@ -177,16 +203,38 @@ void TDBGrid::copySelection() {
             if (p > rect.left)
                 text += '\t';
             cell_table::appendCell(text, value);
-            cell_table::appendHtmlCell(html, value);
+            if (withHtml)
+                cell_table::appendHtmlCell(html, value);
         }
         text += '\n';
-        html += "</tr>";
+        if (withHtml) {
+            html += "</tr>";
+            if (html.size() > kCopiedHtmlLimit) {
+                withHtml = false;
+                std::string().swap(html);
+            }
+        }
+        // The text is held twice while it is handed over, and the clipboard converts it for
+        // each program that asks: four times its size at the most.
+        if (4 * text.size() + html.size() > budget)
+            refuseCopy(done, static_cast<std::size_t>(rect.rows()));
     }
-    html += cell_table::kHtmlEnd;
     auto* data = new QMimeData;
-    data->setText(qtText(text));
-    data->setHtml(qtText(html));
+    // The text as UTF-8 bytes, as it is built: Qt hands it out as text/plain.
+    data->setData(QStringLiteral("text/plain"),
+                  QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    std::string().swap(text);
+    if (withHtml) {
+        html += cell_table::kHtmlEnd;
+        data->setHtml(qtText(html));
+    }
     QApplication::clipboard()->setMimeData(data);
+}
+
+void TDBGrid::refuseCopy(std::size_t fit, std::size_t rows) {
+    throw EDatabaseError("The selection is too large to copy: " + std::to_string(fit) + " of its " +
+                         std::to_string(rows) +
+                         " rows fit into the memory the program may use; select fewer rows");
 }
 
 }  // namespace tf

@@ -9,6 +9,7 @@
 #include "grid_accessible.h"
 #include "grid_control.h"
 #include "platform/forms/guard.h"
+#include "platform/forms/operation_scope.h"
 
 namespace tf {
 
@@ -123,7 +124,7 @@ void GridView::announceCurrentCell() {
     if (announcing_ || !QAccessible::isActive())
         return;
     announcing_ = true;
-    QMetaObject::invokeMethod(this, &GridView::reportCurrentCellFocused, Qt::QueuedConnection);
+    postLater(this, [this] { reportCurrentCellFocused(); });
 }
 
 // Readers keep what they were told of a cell; its description is told afresh before the

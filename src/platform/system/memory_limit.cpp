@@ -1,5 +1,7 @@
 #include "memory_limit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -92,6 +94,17 @@ std::optional<std::size_t> memoryRoom() {
     std::ostringstream text;
     text << in.rdbuf();
     return memoryRoom(text.str(), "/sys/fs/cgroup");
+}
+
+std::size_t memoryBudget() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    std::size_t room = std::size_t{2} << 30;  // unknown: a size any machine running this has
+    if (pages > 0 && pageSize > 0)
+        room = static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
+    if (const std::optional<std::size_t> group = memoryRoom())
+        room = std::min(room, *group);
+    return room / 2;
 }
 
 }  // namespace tf

@@ -14,6 +14,12 @@ namespace tf {
 
 std::optional<std::size_t> memoryRoom();
 
+// What one large piece of work may hold in memory: half of the room, which is physical memory,
+// or less where the process's control group limits it (the group's limit is where the system
+// stops the program, without a word). The other half is for the program's other needs and for
+// everything else on the machine, or in the group.
+std::size_t memoryBudget();
+
 // The same from the text of /proc/self/cgroup and a cgroup file system mounted at `root`.
 std::optional<std::size_t> memoryRoom(std::string_view procCgroup,
                                       const std::filesystem::path& root);

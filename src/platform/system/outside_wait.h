@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace tf {
 
@@ -15,6 +16,9 @@ struct DescriptorWait {
     int descriptor = -1;
     bool read = false;
     bool write = false;
+    // Words for how far the awaited work has come, for a wait that goes on for a while (the
+    // end of a long read); none for a wait that has nothing to show but the busy cursor.
+    std::function<std::string()> progress;
 };
 
 using OutsideWaiter = std::function<WaitEnd(const DescriptorWait&, std::chrono::milliseconds)>;
