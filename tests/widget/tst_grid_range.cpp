@@ -423,6 +423,23 @@ private slots:
         QCOMPARE(w.file("ab"), QString("a1,a2,a3,x1,x2"));
     }
 
+    // A copy larger than the memory the program may use is refused with one box before it takes
+    // that memory, and the clipboard keeps what it held.
+    void aCopyPastTheMemoryBoundIsRefused() {
+        Window w;
+        QApplication::clipboard()->setText("kept");
+        (*w.form->DBGrid1).setCopyBudget(1);
+        w.keys("C-A C-C");
+        QCOMPARE(
+            w.failures.messages,
+            std::vector<std::string>{"The selection is too large to copy: 0 of its 3 rows fit "
+                                     "into the memory the program may use; select fewer rows"});
+        QCOMPARE(w.clipboardText(), QString("kept"));
+        (*w.form->DBGrid1).setCopyBudget(0);
+        w.keys("C-C");
+        QCOMPARE(w.clipboardText().split('\n', Qt::SkipEmptyParts).size(), 3);
+    }
+
     // A paste that shows its progress while rows of the read are still on their way: they wait
     // for the paste, and a paste cancelled or refused leaves the rows, the new record it was
     // meant for and the current record as they were; the rows that arrived meanwhile are all
