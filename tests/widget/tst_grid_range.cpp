@@ -443,7 +443,8 @@ private slots:
     // A paste that shows its progress while rows of the read are still on their way: they wait
     // for the paste, and a paste cancelled or refused leaves the rows, the new record it was
     // meant for and the current record as they were; the rows that arrived meanwhile are all
-    // there, in their order, after it.
+    // there, in their order, after it. A million rows, so that the read is still going on when
+    // the paste begins, in a release build too.
     void aStoppedPasteDuringTheReadLeavesTheRowsAsTheyWere_data() {
         QTest::addColumn<QString>("refused");
         QTest::newRow("cancelled") << "";
@@ -457,7 +458,7 @@ private slots:
         const auto unset = qScopeGuard([] { setUiPoster(nullptr); });
         Window w(
             "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(50), cf TEXT(50), n INT);"
-            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 200000)"
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1000000)"
             " INSERT INTO 資料表1 SELECT i, 'a' || i, 'c' || i, i FROM k;");
         QVERIFY(w.ds().reading());
         (*w.form->DBGrid1).setPasteProgressDelay(std::chrono::milliseconds(0));
@@ -482,13 +483,13 @@ private slots:
         QCOMPARE(w.ds().recNo(), std::size_t(1));
         QTRY_VERIFY_WITH_TIMEOUT(!w.ds().reading(), 60000);
         QAbstractItemModel* model = w.view()->model();
-        QCOMPARE(model->rowCount(), 200001);
+        QCOMPARE(model->rowCount(), 1000001);
         QCOMPARE(model->index(0, 0).data().toString(), QString("1"));
         QCOMPARE(model->index(1, 1).data().toString(), QString());  // the new record
         QCOMPARE(model->index(2, 0).data().toString(), QString("2"));
-        QCOMPARE(model->index(200000, 0).data().toString(), QString("200000"));
+        QCOMPARE(model->index(1000000, 0).data().toString(), QString("1000000"));
         QCOMPARE(test::queryText("1234.mdb", "SELECT count(*) FROM 資料表1"),
-                 std::string("200000"));
+                 std::string("1000000"));
     }
 
     // A long paste shows its progress; Cancel there stops it, and nothing of it is stored.
