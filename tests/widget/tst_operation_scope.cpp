@@ -259,7 +259,7 @@ void TestWindowWait::nothingEntersAnOperationThatWaits() {
         finish = [&] { answerer.answer(); };
         DescriptorWait what = answerer.readable();
         if (kind == "read")
-            what.progress = [] { return std::string("Reading the rows: 1,024 so far"); };
+            what.rowsSoFar = [] { return std::size_t(1024); };
         QTimer::singleShot(150ms, tryEverything);
         QCOMPARE(waitKeepingWindows(what, 5s, {}), WaitEnd::Ready);
     } else if (kind == "steps") {

@@ -6,7 +6,6 @@
 #include <cassert>
 #include <chrono>
 #include <optional>
-#include <string>
 #include <system_error>
 #include <utility>
 
@@ -19,13 +18,6 @@
 namespace tf::ado {
 namespace {
 
-// 1234567 as 1,234,567: a count a person reads at a glance.
-std::string grouped(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), 1, ',');
-    return digits;
-}
 // Rows read at most between two looks at the clock, the budget and a request to stop: whole
 // blocks, so that a fast read hands batches of whole blocks. A slow one reads fewer at a time.
 constexpr std::size_t kStepRows = 4 * RowStore::rowsPerBlock();
@@ -458,13 +450,9 @@ BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
             busy.emplace();
         // A large result takes minutes: no bound, but the person may give the wait up.
         DescriptorWait ended{ended_.descriptor(), true, false, {}};
-        ended.progress = [this] {
-            std::size_t handed = 0;
-            {
-                const std::lock_guard lock(mutex_);
-                handed = handed_;
-            }
-            return "Reading the rows: " + grouped(handed) + " so far";
+        ended.rowsSoFar = [this] {
+            const std::lock_guard lock(mutex_);
+            return handed_;
         };
         if (waitForDescriptor(ended, std::chrono::hours(1)) == WaitEnd::GivenUp)
             throw EAbort("Operation aborted");

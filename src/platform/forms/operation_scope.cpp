@@ -84,28 +84,30 @@ Held& held() {
     return one;
 }
 
+// Held until the outermost scope is gone, then run unless `context` is gone by then.
+void holdWork(QObject* context, std::function<void()> work) {
+    assert(g_innermost);
+    held().work.emplace_back(context, std::move(work));
+}
+
+}  // namespace
+
 // Keys typed during scopes whose operations ended well, replayed one per turn of the event
 // loop to whatever has the focus by then in the window they were typed into, as typing does:
 // the first key may open an editor that takes the next ones. Keys typed while the replay goes
 // on join its end, so that nothing overtakes a key typed earlier.
 class KeyReplay final : public QObject {
 public:
-    struct Key {
-        QPointer<QObject> receiver;
-        QPointer<QWidget> window;
-        std::unique_ptr<QEvent> event;
-    };
-
     static KeyReplay& instance() {
         static auto* one = new KeyReplay;  // lives as long as the application's objects
         return *one;
     }
 
-    void append(std::vector<Key> keys) {
+    void append(std::vector<OperationScope::HeldKey> keys) {
         if (keys.empty())
             return;
         const bool idle = queue_.empty();
-        for (Key& key : keys)
+        for (OperationScope::HeldKey& key : keys)
             queue_.push_back(std::move(key));
         if (idle) {
             qApp->installEventFilter(this);
@@ -133,17 +135,17 @@ private:
             this, [this] { step(); }, Qt::QueuedConnection);
     }
 
-    // A failure's box came up: what the keys were typed for did not happen.
     void step() {
         if (g_innermost) {
             // A replayed key began an operation that waits: go on after it.
             postLater(this, [this] { step(); });
             return;
         }
+        // A failure's box came up: what the keys were typed for did not happen.
         if (QApplication::activeModalWidget())
             queue_.clear();
         if (!queue_.empty()) {
-            Key key = std::move(queue_.front());
+            OperationScope::HeldKey key = std::move(queue_.front());
             queue_.pop_front();
             QObject* target = key.window ? key.window->focusWidget() : nullptr;
             if (!target)
@@ -162,14 +164,8 @@ private:
             next();
     }
 
-    std::deque<Key> queue_;
+    std::deque<OperationScope::HeldKey> queue_;
     bool replaying_ = false;
-};
-
-}  // namespace
-
-struct OperationScope::HeldKey {
-    KeyReplay::Key key;
 };
 
 OperationScope::OperationScope(std::function<void()> onClose)
@@ -182,16 +178,12 @@ OperationScope::OperationScope(std::function<void()> onClose)
 OperationScope::~OperationScope() {
     assert(g_innermost == this && turning_ == 0);
     g_innermost = outer_;
-    std::vector<KeyReplay::Key> keys;
-    if (ended_ && how_ != WaitEnd::Ready) {
-        // Given up or timed out: what the keys were typed for did not happen.
-    } else {
-        for (auto& k : keys_)
-            keys.push_back(std::move(k->key));
-    }
+    // Given up or timed out: what the keys were typed for did not happen.
+    if (ended_ && how_ != WaitEnd::Ready)
+        keys_.clear();
     if (outer_) {
-        for (KeyReplay::Key& key : keys)
-            outer_->keys_.push_back(std::make_unique<HeldKey>(HeldKey{std::move(key)}));
+        for (HeldKey& key : keys_)
+            outer_->keys_.push_back(std::move(key));
         return;
     }
     // Queued again rather than run here: the scope ends inside the operation's call, and the
@@ -205,11 +197,7 @@ OperationScope::~OperationScope() {
         if (object)
             object->deleteLater();
     }
-    KeyReplay::instance().append(std::move(keys));
-}
-
-OperationScope* OperationScope::innermost() {
-    return g_innermost;
+    KeyReplay::instance().append(std::move(keys_));
 }
 
 void OperationScope::setCloseHandler(std::function<void()> handler) {
@@ -309,8 +297,7 @@ bool OperationScope::eventFilter(QObject* watched, QEvent* event) {
             if (type == QEvent::KeyPress)
                 end(WaitEnd::GivenUp);
         } else {
-            keys_.push_back(std::make_unique<HeldKey>(
-                HeldKey{{watched, windowOf(watched), std::unique_ptr<QEvent>(event->clone())}}));
+            keys_.push_back({watched, windowOf(watched), std::unique_ptr<QEvent>(event->clone())});
         }
         return true;
     }
@@ -329,21 +316,12 @@ void postLater(QObject* context, std::function<void()> work) {
     QMetaObject::invokeMethod(
         context,
         [context = QPointer<QObject>(context), work = std::move(work)]() mutable {
-            if (workHeld())
+            if (g_innermost)
                 holdWork(context, std::move(work));
             else
                 guarded(work);
         },
         Qt::QueuedConnection);
-}
-
-bool workHeld() {
-    return g_innermost != nullptr;
-}
-
-void holdWork(QObject* context, std::function<void()> work) {
-    assert(workHeld());
-    held().work.emplace_back(context, std::move(work));
 }
 
 }  // namespace tf

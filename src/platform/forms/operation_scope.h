@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
@@ -42,10 +43,11 @@
 #include "platform/system/outside_wait.h"
 
 class QDialog;
-class QEvent;
 class QWidget;
 
 namespace tf {
+
+class KeyReplay;
 
 class OperationScope final : public QObject {
 public:
@@ -73,8 +75,6 @@ public:
     bool ended() const { return ended_; }
     WaitEnd how() const { return how_; }
 
-    // The innermost scope open on the window's thread, or null.
-    static OperationScope* innermost();
     // What a scope without a close handler of its own calls; set by the application object.
     static void setCloseHandler(std::function<void()> handler);
 
@@ -94,19 +94,19 @@ private:
     bool ended_ = false;
     // Until something ends it, a loop can only have been ended by the program's end.
     WaitEnd how_ = WaitEnd::GivenUp;
-    struct HeldKey;
-    std::vector<std::unique_ptr<HeldKey>> keys_;
+    // A key held for replay, with the window it was typed into.
+    struct HeldKey {
+        QPointer<QObject> receiver;
+        QPointer<QWidget> window;
+        std::unique_ptr<QEvent> event;
+    };
+    friend class KeyReplay;
+    std::vector<HeldKey> keys_;
 };
 
 // The program's own work for later on the window's thread (a queued call, a timer's): it runs
 // after what is queued already, guarded, unless `context` is gone by then; while a scope is
 // open it is held and runs once the outermost one is gone, in order with everything else held.
 void postLater(QObject* context, std::function<void()> work);
-
-// Whether work is held now (a scope is open). Window's thread only.
-bool workHeld();
-// Holds `work` until the outermost scope is gone, then runs it unless `context` is gone by then.
-// Window's thread only, while workHeld().
-void holdWork(QObject* context, std::function<void()> work);
 
 }  // namespace tf

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <QApplication>
 #include <QProgressDialog>
 
 #include "operation_scope.h"
+#include "platform/system/exception.h"
 
 namespace tf {
 namespace {
@@ -70,6 +72,24 @@ void ProgressBox::show(const QString& label, std::size_t done) {
         dialog_->setLabelText(label);
     if (total_ != 0)
         dialog_->setValue(scaled(std::min(done, total_), total_));
+}
+
+ProgressSteps::ProgressSteps(QString label, std::size_t total, std::chrono::milliseconds after)
+    : label_(std::move(label)), box_(scope_, total, after) {
+    sinceTurn_.start();
+}
+
+void ProgressSteps::at(std::size_t done) {
+    // Every 50 ms at the most, looked at every 64 steps: a close waits for no one, and the
+    // steps between cost nothing.
+    constexpr qint64 kTurnEvery = 50;
+    if (done % 64 != 0 || (sinceTurn_.elapsed() < kTurnEvery && !box_.due()))
+        return;
+    sinceTurn_.restart();
+    box_.show(label_, done);
+    scope_.turn();
+    if (scope_.ended() || box_.cancelled())
+        throw EAbort("Operation aborted");
 }
 
 }  // namespace tf

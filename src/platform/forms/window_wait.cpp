@@ -4,12 +4,12 @@
 #include <memory>
 #include <optional>
 
+#include <QLocale>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include "operation_scope.h"
 #include "progress_box.h"
-#include "qt_text.h"
 
 namespace tf {
 namespace {
@@ -45,10 +45,12 @@ WaitEnd waitKeepingWindows(const DescriptorWait& what, std::chrono::milliseconds
     deadline.start();
     std::unique_ptr<ProgressBox> progress;
     QTimer tick;
-    if (what.progress) {
+    if (what.rowsSoFar) {
         progress = std::make_unique<ProgressBox>(scope, 0);
-        QObject::connect(&tick, &QTimer::timeout, &scope,
-                         [&] { progress->show(qtText(what.progress())); });
+        QObject::connect(&tick, &QTimer::timeout, &scope, [&] {
+            progress->show(QStringLiteral("Reading the rows: %1 so far")
+                               .arg(QLocale().toString(static_cast<qulonglong>(what.rowsSoFar()))));
+        });
         tick.start(std::chrono::milliseconds(250));
     }
     return scope.run();

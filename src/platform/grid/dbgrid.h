@@ -197,10 +197,6 @@ private:
     // The view's selection and what assistive technology hears follow `selection_`.
     void showSelection();
     void copySelection();
-    [[noreturn]] static void refuseCopy(std::size_t fit, std::size_t rows);
-    // Past this size a copy goes without its HTML table: spreadsheets read a table that large
-    // slowly or not at all, and take the text as well.
-    static constexpr std::size_t kCopiedHtmlLimit = std::size_t{32} << 20;
     // Pasting (grid_paste.cpp).
     std::vector<TField*> pasteTargets(std::size_t cells);
     void paste();

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 
 #include "cell_editing.h"
 #include "dataset_model.h"
@@ -22,7 +21,6 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/field_display.h"
-#include "platform/forms/operation_scope.h"
 #include "platform/forms/progress_box.h"
 #include "platform/forms/qt_text.h"
 #include "platform/system/cell_table_text.h"
@@ -42,36 +40,6 @@ public:
     throw ERefusedCell("Pasted row " + std::to_string(row) + ", column " + field.displayName() +
                        ": " + why);
 }
-
-// A paste that goes on for more than a moment (a second) shows how far it is, and can be
-// cancelled; the window is served meanwhile, in the paste's operation scope, so that a close or
-// the program's end stops it too. A paste stopped stores nothing: the transaction is undone.
-class PasteProgress {
-public:
-    PasteProgress(std::size_t rows, std::chrono::milliseconds after)
-        : rows_(rows), box_(scope_, rows, after) {
-        clock_.start();
-    }
-
-    void at(std::size_t row) {
-        // Often enough that a close is taken at once, seldom enough to cost nothing.
-        if (row % 64 != 0 || (clock_.elapsed() < kTurnEvery && !box_.due()))
-            return;
-        clock_.restart();
-        box_.show(QStringLiteral("Pasting %1 rows").arg(rows_), row);
-        scope_.turn();
-        if (scope_.ended() || box_.cancelled())
-            throw EAbort("Operation aborted");
-    }
-
-private:
-    static constexpr qint64 kTurnEvery = 50;  // ms
-
-    std::size_t rows_;
-    OperationScope scope_;
-    ProgressBox box_;
-    QElapsedTimer clock_;
-};
 
 }  // namespace
 
@@ -157,7 +125,10 @@ void TDBGrid::pasteRows(const std::vector<cell_table::Row>& rows) {
         widest = std::max(widest, row.size());
     const std::vector<TField*> targets = pasteTargets(widest);
     const auto at = static_cast<std::size_t>(ds->recNo());
-    PasteProgress progress(rows.size(), pasteProgressDelay_);
+    // A paste stopped (Cancel, a close, the program's end) stores nothing: the transaction is
+    // undone.
+    ProgressSteps progress(QStringLiteral("Pasting %1 rows").arg(rows.size()), rows.size(),
+                           pasteProgressDelay_);
     std::size_t sending = 0;
     const auto fill = [&](std::size_t r, std::vector<std::optional<Variant>>& values) {
         sending = r;

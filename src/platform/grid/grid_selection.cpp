@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -17,7 +16,6 @@
 #include "grid_view.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/forms/operation_scope.h"
 #include "platform/forms/progress_box.h"
 #include "platform/forms/qt_text.h"
 #include "platform/system/cell_table_text.h"
@@ -26,6 +24,19 @@
 #include "platform/system/one_operation.h"
 
 namespace tf {
+namespace {
+
+// Past this size a copy goes without its HTML table: spreadsheets read a table that large
+// slowly or not at all, and take the text as well.
+constexpr std::size_t kCopiedHtmlLimit = std::size_t{32} << 20;
+
+[[noreturn]] void refuseCopy(std::size_t fit, std::size_t rows) {
+    throw EDatabaseError("The selection is too large to copy: " + std::to_string(fit) + " of its " +
+                         std::to_string(rows) +
+                         " rows fit into the memory the program may use; select fewer rows");
+}
+
+}  // namespace
 
 bool TDBGrid::movesCurrentCell(int key) {
     switch (key) {
@@ -178,22 +189,14 @@ void TDBGrid::copySelection() {
     if (!ds || rect.rows() <= 0 || ds->fieldCount() == 0)
         return;
     const std::size_t budget = copyBudget_ ? copyBudget_ : memoryBudget();
-    OperationScope scope;
-    ProgressBox progress(scope, static_cast<std::size_t>(rect.rows()));
-    QElapsedTimer sinceTurn;
-    sinceTurn.start();
+    ProgressSteps progress(QStringLiteral("Copying %1 rows").arg(rect.rows()),
+                           static_cast<std::size_t>(rect.rows()));
     std::string text;
     std::string html(cell_table::kHtmlStart);
     bool withHtml = true;
     for (int row = rect.top; row <= rect.bottom; ++row) {
         const auto done = static_cast<std::size_t>(row - rect.top);
-        if (done % 64 == 0 && (sinceTurn.elapsed() >= 50 || progress.due())) {
-            sinceTurn.restart();
-            progress.show(QStringLiteral("Copying %1 rows").arg(rect.rows()), done);
-            scope.turn();
-            if (scope.ended() || progress.cancelled())
-                throw EAbort("Operation aborted");
-        }
+        progress.at(done);
         if (withHtml)
             html += "<tr>";
         for (int p = rect.left; p <= rect.right; ++p) {
@@ -229,12 +232,6 @@ void TDBGrid::copySelection() {
         data->setHtml(qtText(html));
     }
     QApplication::clipboard()->setMimeData(data);
-}
-
-void TDBGrid::refuseCopy(std::size_t fit, std::size_t rows) {
-    throw EDatabaseError("The selection is too large to copy: " + std::to_string(fit) + " of its " +
-                         std::to_string(rows) +
-                         " rows fit into the memory the program may use; select fewer rows");
 }
 
 }  // namespace tf

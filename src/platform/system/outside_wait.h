@@ -4,8 +4,8 @@
 // keeps them painting meanwhile and lets the person give the wait up (Esc, closing).
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
-#include <string>
 
 namespace tf {
 
@@ -16,9 +16,9 @@ struct DescriptorWait {
     int descriptor = -1;
     bool read = false;
     bool write = false;
-    // Words for how far the awaited work has come, for a wait that goes on for a while (the
-    // end of a long read); none for a wait that has nothing to show but the busy cursor.
-    std::function<std::string()> progress;
+    // For the wait for the end of a read: how many rows have been read so far, which a wait
+    // that goes on for a while shows; none for a wait with nothing to show but the busy cursor.
+    std::function<std::size_t()> rowsSoFar;
 };
 
 using OutsideWaiter = std::function<WaitEnd(const DescriptorWait&, std::chrono::milliseconds)>;
