@@ -64,9 +64,11 @@ void ProgressBox::show(const QString& label, std::size_t done) {
         QObject::connect(dialog_.get(), &QDialog::rejected, &scope_,
                          [scope = &scope_] { scope->end(WaitEnd::GivenUp); });
         scope_.setOwnWidget(dialog_.get());
+        // It does not take the keys: what the person types meanwhile is held for the window it
+        // was typed into (a space would press Cancel here), and Esc there gives the work up.
+        dialog_->setAttribute(Qt::WA_ShowWithoutActivating);
         dialog_->show();
         dialog_->raise();
-        dialog_->activateWindow();
     }
     if (dialog_->labelText() != label)
         dialog_->setLabelText(label);
