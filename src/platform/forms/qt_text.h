@@ -1,9 +1,11 @@
 #pragma once
 // Texts of the program are byte strings in the ANSI code page; Qt speaks UTF-16.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include <QLocale>
 #include <QString>
 
 #include "platform/system/codepage.h"
@@ -22,6 +24,11 @@ inline QString qtText(std::string_view ansi) {
 
 inline std::string ansiText(const QString& text) {
     return codepage::ansiFromUtf16(text.toStdU16String());
+}
+
+// A count as the person reads numbers: 1,234,567 (or 1.234.567) in their locale.
+inline QString countText(std::size_t n) {
+    return QLocale().toString(static_cast<qulonglong>(n));
 }
 
 }  // namespace tf

@@ -4,12 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include <QLocale>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include "operation_scope.h"
 #include "progress_box.h"
+#include "qt_text.h"
 
 namespace tf {
 namespace {
@@ -48,8 +48,8 @@ WaitEnd waitKeepingWindows(const DescriptorWait& what, std::chrono::milliseconds
     if (what.rowsSoFar) {
         progress = std::make_unique<ProgressBox>(scope, 0);
         QObject::connect(&tick, &QTimer::timeout, &scope, [&] {
-            progress->show(QStringLiteral("Reading the rows: %1 so far")
-                               .arg(QLocale().toString(static_cast<qulonglong>(what.rowsSoFar()))));
+            progress->show(
+                QStringLiteral("Reading the rows: %1 so far").arg(countText(what.rowsSoFar())));
         });
         tick.start(std::chrono::milliseconds(250));
     }

@@ -127,8 +127,8 @@ void TDBGrid::pasteRows(const std::vector<cell_table::Row>& rows) {
     const auto at = static_cast<std::size_t>(ds->recNo());
     // A paste stopped (Cancel, a close, the program's end) stores nothing: the transaction is
     // undone.
-    ProgressSteps progress(QStringLiteral("Pasting %1 rows").arg(rows.size()), rows.size(),
-                           pasteProgressDelay_);
+    ProgressSteps progress(QStringLiteral("Pasting %1 rows").arg(countText(rows.size())),
+                           rows.size(), pasteProgressDelay_);
     std::size_t sending = 0;
     const auto fill = [&](std::size_t r, std::vector<std::optional<Variant>>& values) {
         sending = r;

@@ -189,8 +189,9 @@ void TDBGrid::copySelection() {
     if (!ds || rect.rows() <= 0 || ds->fieldCount() == 0)
         return;
     const std::size_t budget = copyBudget_ ? copyBudget_ : memoryBudget();
-    ProgressSteps progress(QStringLiteral("Copying %1 rows").arg(rect.rows()),
-                           static_cast<std::size_t>(rect.rows()));
+    ProgressSteps progress(
+        QStringLiteral("Copying %1 rows").arg(countText(static_cast<std::size_t>(rect.rows()))),
+        static_cast<std::size_t>(rect.rows()));
     std::string text;
     std::string html(cell_table::kHtmlStart);
     bool withHtml = true;

@@ -1,13 +1,9 @@
 #include "record_news.h"
 
-#include <QLocale>
+#include "platform/forms/qt_text.h"
 
 namespace tf {
 namespace {
-
-QString count(std::size_t n) {
-    return QLocale().toString(static_cast<qulonglong>(n));
-}
 
 QString rowNumber(int row) {
     return QStringLiteral("row %1").arg(row + 1);
@@ -17,7 +13,7 @@ QString rowNumber(int row) {
 
 QString loadingWords(std::size_t rows) {
     return QStringLiteral("loading, %1 %2 so far")
-        .arg(count(rows), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+        .arg(countText(rows), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
 }
 
 void RecordNews::reset(TDataSetState state, bool reading, std::size_t rows) {
@@ -116,7 +112,7 @@ QString RecordNews::readingChanged(bool reading, std::size_t rows) {
     if (!ended || rows <= rowsAtOpen_)
         return {};
     return QStringLiteral("all %1 %2 read")
-        .arg(count(rows), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+        .arg(countText(rows), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
 }
 
 }  // namespace tf
