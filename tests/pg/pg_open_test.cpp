@@ -1,9 +1,13 @@
 // Opening statements on a PostgreSQL server: the fields the server's column types give, which
 // results can be changed, and every way connecting can fail.
 #include <sys/stat.h>
+#include <sys/types.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "data/ado_query.h"
 #include "demo_server_table.h"
@@ -139,10 +143,11 @@ TEST_F(PgOpen, ALargeTableIsReadFromItsFirstRowEveryTime) {
     // About 1 kB a row, stored uncompressed: enough rows for a third more than that quarter.
     const long long bytes = std::stoll(admin->text(
         "SELECT setting::bigint * 8192 FROM pg_settings WHERE name = 'shared_buffers'"));
-    admin->exec("CREATE TABLE big (id int PRIMARY KEY, pad text);"
-                "ALTER TABLE big ALTER COLUMN pad SET STORAGE PLAIN;"
-                "INSERT INTO big SELECT g, repeat(md5(g::text), 30) FROM generate_series(1, " +
-                std::to_string(bytes / 4 / 1000 * 4 / 3) + ") g");
+    admin->exec(
+        "CREATE TABLE big (id int PRIMARY KEY, pad text);"
+        "ALTER TABLE big ALTER COLUMN pad SET STORAGE PLAIN;"
+        "INSERT INTO big SELECT g, repeat(md5(g::text), 30) FROM generate_series(1, " +
+        std::to_string(bytes / 4 / 1000 * 4 / 3) + ") g");
     const std::string middle = admin->text("SELECT count(*) / 2 FROM big");
     // Another session's scan that stops half-way leaves where it got to for the next one.
     admin->exec("SELECT id FROM big OFFSET " + middle + " LIMIT 1");
@@ -151,6 +156,32 @@ TEST_F(PgOpen, ALargeTableIsReadFromItsFirstRowEveryTime) {
     admin->exec("SELECT id FROM big OFFSET " + middle + " LIMIT 1");
     auto rs = openRecordset(connectionString(), "select * from big");
     EXPECT_EQ(rs->value(0, 0).integer, 1);
+}
+
+// Closing a read never waits for the server: with the cursor's server process stopped just as
+// the rest of the rows is asked for, the recordset goes at once, not after the command
+// timeout (a minute here).
+TEST_F(PgOpen, ClosingAReadNeverWaitsForAStoppedServer) {
+    admin->exec(
+        "CREATE TABLE big (id int PRIMARY KEY, ab text);"
+        "INSERT INTO big SELECT g, 'row ' || g FROM generate_series(1, 20000) g");
+    auto rs = openRecordset(connectionString("application_name=stopped") + ";Command Timeout=60",
+                            "select * from big");
+    ASSERT_TRUE(rs);
+    // The cursor's session holds its transaction open between the first rows and the rest.
+    const pid_t reader =
+        std::stoi(admin->text("SELECT pid FROM pg_stat_activity WHERE application_name = 'stopped'"
+                              " AND state = 'idle in transaction'"));
+    ::kill(reader, SIGSTOP);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{reader};
+    rs->readInBackground([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the rest is asked for
+    const auto before = std::chrono::steady_clock::now();
+    rs.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
 }
 
 // Which results can be changed: only where each row is exactly one row of one table whose

@@ -50,7 +50,12 @@ struct Answerer {
         ::close(ends[0]);
         ::close(ends[1]);
     }
-    DescriptorWait readable() const { return {ends[0], true, false, {}}; }
+    DescriptorWait readable() const {
+        DescriptorWait what;
+        what.descriptor = ends[0];
+        what.read = true;
+        return what;
+    }
     void answer() const { QVERIFY(::write(ends[1], "x", 1) == 1); }
 };
 

@@ -449,7 +449,9 @@ BackgroundRead::Taken BackgroundRead::finishInto(RowStore& rows) {
         if (!busy)
             busy.emplace();
         // A large result takes minutes: no bound, but the person may give the wait up.
-        DescriptorWait ended{ended_.descriptor(), true, false, {}};
+        DescriptorWait ended;
+        ended.descriptor = ended_.descriptor();
+        ended.read = true;
         ended.rowsSoFar = [this] {
             const std::lock_guard lock(mutex_);
             return handed_;

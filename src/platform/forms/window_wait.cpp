@@ -27,6 +27,7 @@ WaitEnd waitKeepingWindows(const DescriptorWait& what, std::chrono::milliseconds
     OperationScope scope(onClose);
     std::optional<QSocketNotifier> readable;
     std::optional<QSocketNotifier> writable;
+    std::optional<QSocketNotifier> stopped;
     if (what.read) {
         readable.emplace(what.descriptor, QSocketNotifier::Read);
         QObject::connect(&*readable, &QSocketNotifier::activated, &scope,
@@ -36,6 +37,11 @@ WaitEnd waitKeepingWindows(const DescriptorWait& what, std::chrono::milliseconds
         writable.emplace(what.descriptor, QSocketNotifier::Write);
         QObject::connect(&*writable, &QSocketNotifier::activated, &scope,
                          [&scope] { scope.end(WaitEnd::Ready); });
+    }
+    if (what.stop >= 0) {
+        stopped.emplace(what.stop, QSocketNotifier::Read);
+        QObject::connect(&*stopped, &QSocketNotifier::activated, &scope,
+                         [&scope] { scope.end(WaitEnd::GivenUp); });
     }
     QTimer deadline;
     deadline.setSingleShot(true);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <cerrno>
 #include <thread>
 #include <utility>
@@ -24,17 +25,19 @@ Installed& installed() {
 WaitEnd pollDescriptor(const DescriptorWait& what, std::chrono::milliseconds timeout) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + timeout;
-    pollfd p{};
-    p.fd = what.descriptor;
-    p.events = static_cast<short>((what.read ? POLLIN : 0) | (what.write ? POLLOUT : 0));
+    std::array<pollfd, 2> p{};
+    p[0].fd = what.descriptor;
+    p[0].events = static_cast<short>((what.read ? POLLIN : 0) | (what.write ? POLLOUT : 0));
+    p[1].fd = what.stop;  // poll passes over a negative one
+    p[1].events = POLLIN;
     for (;;) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0)
             return WaitEnd::TimedOut;
-        const int n = ::poll(&p, 1, static_cast<int>(left));
+        const int n = ::poll(p.data(), p.size(), static_cast<int>(left));
         if (n > 0)
-            return WaitEnd::Ready;
+            return p[1].revents != 0 ? WaitEnd::GivenUp : WaitEnd::Ready;
         if (n < 0 && errno != EINTR)
             return WaitEnd::Ready;  // a bad descriptor: the next call on it says so
         if (n == 0)

@@ -19,6 +19,9 @@ struct DescriptorWait {
     // For the wait for the end of a read: how many rows have been read so far, which a wait
     // that goes on for a while shows; none for a wait with nothing to show but the busy cursor.
     std::function<std::size_t()> rowsSoFar;
+    // Another descriptor, or -1: once it is readable the wait ends as given up. Another
+    // thread stops the work waited for this way (the program's end stopping a read).
+    int stop = -1;
 };
 
 using OutsideWaiter = std::function<WaitEnd(const DescriptorWait&, std::chrono::milliseconds)>;
@@ -28,7 +31,7 @@ using OutsideWaiter = std::function<WaitEnd(const DescriptorWait&, std::chrono::
 // not end it early. Through the waiter on the thread that set it; a plain wait elsewhere.
 WaitEnd waitForDescriptor(const DescriptorWait& what, std::chrono::milliseconds timeout);
 
-// The plain wait, which never ends as given up.
+// The plain wait, which ends as given up only through `stop`.
 WaitEnd pollDescriptor(const DescriptorWait& what, std::chrono::milliseconds timeout);
 
 // Set by the user interface on the window's thread, and taken away (nullptr) before it goes.

@@ -145,21 +145,6 @@ private:
     std::vector<ColumnType> types_;
 };
 
-struct FreeCancel {
-    void operator()(PGcancel* c) const { PQfreeCancel(c); }
-};
-
-// Asks the server to stop what the connection runs. A request that comes between two statements
-// does nothing.
-std::function<void()> canceller(Session& session) {
-    std::shared_ptr<PGcancel> cancel(PQgetCancel(session.connection()), FreeCancel{});
-    return [cancel] {
-        char error[256];
-        if (cancel)
-            PQcancel(cancel.get(), error, sizeof error);
-    };
-}
-
 class PostgresConnection final : public Connection {
 public:
     PostgresConnection(std::string conninfo, std::chrono::seconds answerTimeout)
@@ -179,7 +164,11 @@ public:
             // The cursor's own connection: stores on this one need not wait for the read.
             auto reader = SessionKeeper::make(std::make_unique<Session>(conninfo_, answerTimeout_));
             SessionKeeper::Lease readerSession = reader->take();
-            readerSession.setInterrupt(canceller(*readerSession));
+            // Stopping the read never waits for the server: the reader's waits end at once,
+            // its statement is cancelled without awaiting the answer, and its connection goes.
+            auto stop = std::make_shared<WakeSignal>();
+            readerSession->stopWith(stop);
+            readerSession.setInterrupt([stop] { stop->raise(); });
             auto source =
                 std::make_unique<CursorRows>(std::move(readerSession), sql, shape.columnTypes);
             rest = readFirstRows(std::move(source), rows, [reader] { reader->interrupt(); });

@@ -121,7 +121,7 @@ void Session::connect() {
             deadline - std::chrono::steady_clock::now());
         const SocketWait wait =
             state == PGRES_POLLING_READING ? SocketWait::Read : SocketWait::Write;
-        const WaitEnd end = waitForSocket(PQsocket(c.get()), wait, left);
+        const WaitEnd end = waitForSocket(PQsocket(c.get()), wait, left, stopDescriptor());
         if (end == WaitEnd::GivenUp)
             providerFailure("Connecting to the database server was given up");
         if (end == WaitEnd::TimedOut)
@@ -206,7 +206,8 @@ void Session::abandon() {
 }
 
 void Session::await(PGconn* c, SocketWait wait) {
-    switch (waitForSocket(PQsocket(c), wait, cancelled_ ? kCancelGrace : answerTimeout_)) {
+    switch (waitForSocket(PQsocket(c), wait, cancelled_ ? kCancelGrace : answerTimeout_,
+                          stopDescriptor())) {
         case WaitEnd::Ready:
             return;
         case WaitEnd::GivenUp:

@@ -7,13 +7,15 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "handle.h"
-#include "socket_wait.h"
 #include "platform/ado/handle_lease.h"
+#include "platform/system/wake_signal.h"
+#include "socket_wait.h"
 
 namespace tf::ado::postgres {
 
@@ -46,6 +48,12 @@ public:
     // The connection; connects again first when the previous one was lost or given up.
     PGconn* connection();
 
+    // From now on `stop`, once raised, ends every wait of this session as a wait given up: the
+    // statement under way is cancelled (the request sent, not awaited) and the connection given
+    // up at the next wait. Another thread stops a read this way without waiting for a server
+    // that may not answer.
+    void stopWith(std::shared_ptr<WakeSignal> stop) { stop_ = std::move(stop); }
+
     // A statement without parameters (several may be separated by ";").
     Result exec(const std::string& sql);
     // One statement with parameters, parsed for this call only.
@@ -77,6 +85,7 @@ private:
     // connection is given up (and the statement's fate unknown: answerLost()).
     void await(PGconn* c, SocketWait wait);
     void cancel(PGconn* c);
+    int stopDescriptor() const { return stop_ ? stop_->descriptor() : -1; }
     // Sends what libpq holds queued, then every result up to the end of the exchange.
     void flush(PGconn* c);
     Result nextResult(PGconn* c);
@@ -96,6 +105,7 @@ private:
     bool closing_ = false;  // the server said its last word on this connection
     bool answerLost_ = false;
     bool cancelled_ = false;  // the statement under way was asked to stop
+    std::shared_ptr<WakeSignal> stop_;
 };
 
 // A connection's session, shared by its reader and its writer (threading: handle_lease.h).

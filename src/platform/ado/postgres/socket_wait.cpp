@@ -2,9 +2,13 @@
 
 namespace tf::ado::postgres {
 
-WaitEnd waitForSocket(int socket, SocketWait wait, std::chrono::milliseconds timeout) {
-    return waitForDescriptor({socket, wait != SocketWait::Write, wait != SocketWait::Read, {}},
-                             timeout);
+WaitEnd waitForSocket(int socket, SocketWait wait, std::chrono::milliseconds timeout, int stop) {
+    DescriptorWait what;
+    what.descriptor = socket;
+    what.read = wait != SocketWait::Write;
+    what.write = wait != SocketWait::Read;
+    what.stop = stop;
+    return waitForDescriptor(what, timeout);
 }
 
 }  // namespace tf::ado::postgres

@@ -11,6 +11,8 @@ namespace tf::ado::postgres {
 
 enum class SocketWait { Read, Write, ReadOrWrite };
 
-WaitEnd waitForSocket(int socket, SocketWait wait, std::chrono::milliseconds timeout);
+// `stop`: a descriptor whose readiness ends the wait as given up (outside_wait.h), or -1.
+WaitEnd waitForSocket(int socket, SocketWait wait, std::chrono::milliseconds timeout,
+                      int stop = -1);
 
 }  // namespace tf::ado::postgres
