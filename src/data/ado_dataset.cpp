@@ -77,6 +77,16 @@ bool TCustomADODataSet::internalReading() const {
 void TCustomADODataSet::takeArrivedRows() {
     if (!active() || !recordset_)
         return;
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto since = now - lastTake_; since < kTakeEvery) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(kTakeEvery - since);
+        postToUiThreadAfter(left, [this, open = std::weak_ptr<const bool>(open_)] {
+            if (open.lock())
+                takeArrivedRows();
+        });
+        return;
+    }
+    lastTake_ = now;
     const ado::Recordset::Arrival arrival = recordset_->takeArrivedRows();
     rowsArrived(arrival.records);
     joined(arrival);

@@ -8,6 +8,7 @@
 // budget, a failure of the engine) is reported once, as an escaped failure, and the records
 // read stay.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,11 @@ protected:
     bool internalStoresWaitForRead() const override;
 
 private:
+    // Takes what the read brought, at most every kTakeEvery: each take tells the controls, and
+    // a grid tells a screen reader, which more news a second would flood while a large table
+    // loads. Sooner news waits on a timer of the user interface's for its turn.
     void takeArrivedRows();
+    static constexpr std::chrono::milliseconds kTakeEvery{250};
     void joined(const ado::Recordset::Arrival& arrival);
 
     template <typename Step>
@@ -62,6 +67,7 @@ private:
     // Lives while the recordset does: rows that arrive for a recordset since closed are not
     // taken.
     std::shared_ptr<const bool> open_;
+    std::chrono::steady_clock::time_point lastTake_{};
     std::vector<std::size_t> fieldColumn_;  // field number -> recordset column
     std::string connectionString_;
     ado::CursorType cursorType_ = ado::CursorType::Keyset;

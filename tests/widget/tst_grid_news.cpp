@@ -3,6 +3,7 @@
 // telling it as a notification whatever holds the focus; an empty cell read as "blank".
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void aFailedStoreThenEscIsADrop();
     void anEmptyCellIsReadAsBlank();
     void aLongReadSaysSoUntilItsEndIsTold();
+    void aLongReadJoinsTheGridAFewTimesASecond();
 };
 
 // Steps, separated by ';': "written" (the controls' input went in with changes pending),
@@ -275,6 +277,33 @@ void GridNewsTest::aLongReadSaysSoUntilItsEndIsTold() {
     QTRY_VERIFY_WITH_TIMEOUT(!w.query().reading(), 120000);
     QCOMPARE(lastTold(w), "all " + QLocale().toString(2000000) + " rows read");
     QCOMPARE(w.grid().view()->accessibleDescription(), QString());
+}
+
+// While a large table loads, its rows join the grid at most four times a second, however often
+// the reader hands them over: each joining is news for a screen reader, which more of it a second
+// would flood. The last ones join all the same.
+void GridNewsTest::aLongReadJoinsTheGridAFewTimesASecond() {
+    // The rows read meanwhile reach the window through its event loop, as in the program.
+    setUiPoster(postToEventLoop);
+    setUiTimer(postToEventLoopAfter);
+    const auto unset = qScopeGuard([] {
+        setUiPoster(nullptr);
+        setUiTimer(nullptr);
+    });
+    GridWindow w(
+        "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(9));"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000)"
+        " INSERT INTO 資料表1 SELECT x, 'a' || x FROM c;");
+    QVERIFY(w.query().reading());
+    int joinings = 0;
+    connect(w.grid().view()->model(), &QAbstractItemModel::rowsInserted, [&] { ++joinings; });
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.query().reading(), 120000);
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    QVERIFY2(joinings <= static_cast<int>(seconds * 4) + 2,
+             qPrintable(QString("%1 joinings in %2 s").arg(joinings).arg(seconds)));
+    QCOMPARE(w.grid().view()->model()->rowCount(), 2000000);
 }
 
 QTEST_MAIN(GridNewsTest)

@@ -129,6 +129,7 @@ TApplication::TApplication(const char* programName)
     terminationRequests_ = std::make_unique<TerminationRequests>([this] { requestClose(); });
     // Work from background threads (rows read meanwhile) runs in the event loop, guarded.
     setUiPoster(postToEventLoop);
+    setUiTimer(postToEventLoopAfter);
     // A store that waits (for a lock, for the server) shows the busy cursor meanwhile.
     BusyWait::setIndicator([](bool busy) {
         if (busy)
@@ -148,6 +149,7 @@ TApplication::~TApplication() {
     destroyWindows();
     setEscapedFailureHandler(nullptr);
     setUiPoster(nullptr);
+    setUiTimer(nullptr);
     BusyWait::setIndicator(nullptr);
     setOutsideWaiter(nullptr);
     OperationScope::setCloseHandler(nullptr);

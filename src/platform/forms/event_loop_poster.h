@@ -11,4 +11,7 @@ namespace tf {
 // A UiPoster (ui_thread.h); safe from any thread while the application object lives.
 void postToEventLoop(UiTask task);
 
+// A UiTimer (ui_thread.h): the task is posted as postToEventLoop posts it once `delay` passed.
+void postToEventLoopAfter(std::chrono::milliseconds delay, UiTask task);
+
 }  // namespace tf

@@ -26,4 +26,23 @@ void setUiPoster(UiPoster poster) {
     installed() = std::move(poster);
 }
 
+namespace {
+// Set and used on the user interface's thread alone.
+UiTimer& timer() {
+    static UiTimer one;
+    return one;
+}
+}  // namespace
+
+bool postToUiThreadAfter(std::chrono::milliseconds delay, UiTask task) {
+    if (!timer())
+        return postToUiThread(std::move(task));
+    timer()(delay, std::move(task));
+    return true;
+}
+
+void setUiTimer(UiTimer t) {
+    timer() = std::move(t);
+}
+
 }  // namespace tf
