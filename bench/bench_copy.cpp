@@ -2,10 +2,15 @@
 // clipboard: Ctrl+A and Ctrl+C in the real main window on the offscreen platform, against a raw
 // loop that reads the same values from the file with sqlite3, formats them into the same
 // tab-separated text and HTML table and hands both to the clipboard. Only the clipboard's text
-// and HTML are made; the window is on all rows before the figures start.
+// and HTML are made; the window is on all rows before the figures start. With it, the copy's
+// peak memory (sampled every millisecond while it runs) against the size of its text.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +25,7 @@
 #include "platform/forms/event_loop_poster.h"
 #include "platform/system/cell_table_text.h"
 #include "ratio_reporter.h"
+#include "raw_loop.h"
 
 namespace {
 
@@ -44,10 +50,32 @@ void BM_CopyInWindow(benchmark::State& state) {
     // Every row held first: the read runs in the background after the first rows.
     QTest::keyClick(w.view(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(w.view(), Qt::Key_Home, Qt::ControlModifier);
+    double peakOverText = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        QApplication::clipboard()->clear();
+        const std::size_t before = bench::residentBytes();
+        std::atomic<bool> copying{true};
+        std::atomic<std::size_t> peak{before};
+        std::thread sampler([&] {
+            while (copying.load()) {
+                peak.store(std::max(peak.load(), bench::residentBytes()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        state.ResumeTiming();
         QTest::keyClick(w.view(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w.view(), Qt::Key_C, Qt::ControlModifier);
+        state.PauseTiming();
+        copying.store(false);
+        sampler.join();
+        const auto text = QApplication::clipboard()->mimeData()->data("text/plain").size();
+        if (text > 0)
+            peakOverText = std::max(peakOverText, static_cast<double>(peak.load() - before) /
+                                                      static_cast<double>(text));
+        state.ResumeTiming();
     }
+    state.counters["peak_over_text"] = peakOverText;
     if (QApplication::clipboard()->text().count(QLatin1Char('\n')) != kRows)
         state.SkipWithError("not every row was copied");
 }

@@ -4,7 +4,8 @@
 // cost the same at both sizes; the ratio of the two is the figure. Then keys while ten million
 // rows are read in the background: each one handled and painted, the rows that arrived before
 // it taken first, as the event loop orders them; the 99th percentile is the figure. With it, the
-// memory the window holds once all rows are in, against their raw value bytes.
+// memory the window holds once all rows are in, against their raw value bytes. Last, how long
+// the window goes without a turn of its event loop while Ctrl+End waits for the end of the read.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,6 +24,7 @@
 #include "data/ado_query.h"
 #include "grid_window.h"
 #include "platform/forms/event_loop_poster.h"
+#include "platform/forms/window_wait.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_view.h"
 #include "raw_loop.h"
@@ -152,6 +155,45 @@ void BM_KeyDuringTheRead(benchmark::State& state) {
     state.counters["max_ms"] = latencies.back();
 }
 
+// Ctrl+End just after ten million rows began to be read: the wait for the last of them keeps
+// the window alive. A timer every 20 ms repaints the viewport and notes how long it was since
+// its last turn; the longest gap and the 99th percentile are the figures (goal: 100 ms).
+void BM_WindowDuringTheReadsEnd(benchmark::State& state) {
+    // As the application object sets it: waits turn the window's event loop.
+    tf::setOutsideWaiter([](const tf::DescriptorWait& what, std::chrono::milliseconds timeout) {
+        return tf::waitKeepingWindows(what, timeout, {});
+    });
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tables.erase(static_cast<int>(state.range(0)));  // opened anew: the read starts again
+        Table& t = table(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        auto last = std::chrono::steady_clock::now();
+        QTimer tick;
+        tick.setInterval(std::chrono::milliseconds(20));
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            t.view()->viewport()->repaint();
+        });
+        tick.start();
+        QTest::keyClick(t.view(), Qt::Key_End, Qt::ControlModifier);
+        tick.stop();
+        if (t.form->ADOQuery1->reading() ||
+            t.form->ADOQuery1->recNo() + 1 != static_cast<std::size_t>(state.range(0)))
+            state.SkipWithError("Ctrl+End did not reach the last row");
+    }
+    tf::setOutsideWaiter(nullptr);
+    std::sort(gaps.begin(), gaps.end());
+    if (gaps.empty())
+        return;
+    state.counters["ticks"] = static_cast<double>(gaps.size());
+    state.counters["p99_gap_ms"] = gaps[gaps.size() * 99 / 100];
+    state.counters["max_gap_ms"] = gaps.back();
+}
+
 BENCHMARK(BM_PaintViewport)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageDown)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToTheLastRecord)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
@@ -160,6 +202,10 @@ BENCHMARK(BM_TypeOneCharacterAndMoveDown)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyDuringTheRead)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowDuringTheReadsEnd)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
