@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -438,6 +439,26 @@ private slots:
         (*w.form->DBGrid1).setCopyBudget(0);
         w.keys("C-C");
         QCOMPARE(w.clipboardText().split('\n', Qt::SkipEmptyParts).size(), 3);
+    }
+
+    // A larger copy past the bound says how many of its rows would fit.
+    void aLargerCopyPastTheMemoryBoundSaysHowManyRowsFit() {
+        Window w(
+            "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(50));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+            " INSERT INTO 資料表1 SELECT i, 'row ' || i FROM n;");
+        QApplication::clipboard()->setText("kept");
+        (*w.form->DBGrid1).setCopyBudget(100000);
+        w.keys("C-A C-C");
+        QCOMPARE(w.failures.messages.size(), std::size_t(1));
+        const QString message = QString::fromStdString(w.failures.messages.front());
+        const QRegularExpression said(
+            "^The selection is too large to copy: (\\d+) of its 2000 rows fit into the memory "
+            "the program may use; select fewer rows$");
+        const QRegularExpressionMatch fit = said.match(message);
+        QVERIFY2(fit.hasMatch(), qPrintable(message));
+        QVERIFY(fit.captured(1).toInt() > 64 && fit.captured(1).toInt() < 2000);
+        QCOMPARE(w.clipboardText(), QString("kept"));
     }
 
     // A paste that shows its progress while rows of the read are still on their way: they wait

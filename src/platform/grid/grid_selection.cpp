@@ -29,6 +29,11 @@ namespace {
 // Past this size a copy goes without its HTML table: spreadsheets read a table that large
 // slowly or not at all, and take the text as well.
 constexpr std::size_t kCopiedHtmlLimit = std::size_t{32} << 20;
+// The text is held twice while it is handed over, and the clipboard converts it for each
+// program that asks: four times its size at the most.
+constexpr std::size_t kCopyHeldTimes = 4;
+// How many rows of a copy foretell the size of the rest.
+constexpr std::size_t kForetellingRows = 64;
 
 [[noreturn]] void refuseCopy(std::size_t fit, std::size_t rows) {
     throw EDatabaseError("The selection is too large to copy: " + std::to_string(fit) + " of its " +
@@ -211,16 +216,26 @@ void TDBGrid::copySelection() {
                 cell_table::appendHtmlCell(html, value);
         }
         text += '\n';
-        if (withHtml) {
+        if (withHtml)
             html += "</tr>";
-            if (html.size() > kCopiedHtmlLimit) {
+        // After the first rows, the sizes they foretell: the text is given its room at once
+        // (growing it would hold it three times over for a moment), and an HTML table that
+        // would pass its limit is not begun.
+        const std::size_t rows = static_cast<std::size_t>(rect.rows());
+        if (done + 1 == kForetellingRows && rows > kForetellingRows) {
+            const std::size_t textRow = text.size() / kForetellingRows + 1;
+            if (withHtml && html.size() / kForetellingRows * rows > kCopiedHtmlLimit)
                 withHtml = false;
-                std::string().swap(html);
-            }
+            const std::size_t htmlRow = withHtml ? html.size() / kForetellingRows + 1 : 0;
+            if ((kCopyHeldTimes * textRow + htmlRow) * rows > budget)
+                refuseCopy(budget / (kCopyHeldTimes * textRow + htmlRow), rows);
+            text.reserve(textRow * rows / 10 * 11);
         }
-        // The text is held twice while it is handed over, and the clipboard converts it for
-        // each program that asks: four times its size at the most.
-        if (4 * text.size() + html.size() > budget)
+        if (withHtml && html.size() > kCopiedHtmlLimit)
+            withHtml = false;
+        if (!withHtml && !html.empty())
+            std::string().swap(html);
+        if (kCopyHeldTimes * text.size() + html.size() > budget)
             refuseCopy(done, static_cast<std::size_t>(rect.rows()));
     }
     auto* data = new QMimeData;
