@@ -2,7 +2,8 @@
 # A table whose rows take more than the program may hold in memory, on the real window, with the
 # program in a memory control group (v1 or v2) whose limit is below what the rows take: the
 # rows after the first go to a spill file on the disk, so the program is not killed; Ctrl+End
-# reaches the last row and an edit there is stored. The spill file is the user's alone while
+# reaches the last row and an edit there is stored, and a copy of every row is refused with a
+# box rather than the system killing the program. The spill file is the user's alone while
 # the program runs, and nothing of it is left after a kill -9. Skipped (77), saying why, where
 # no memory group can be made.
 # Arguments: the program, the demo-database maker, the directory for artifacts.
@@ -85,9 +86,17 @@ titles | grep -qx tableform && fail "a box under the memory limit"
 [[ $(oom_kills) == 0 ]] || fail "the system killed $(oom_kills) processes of the group"
 import -window "$id" "$artifacts/memory_limit.png" || true
 
+# A copy of every row would need more than the limit leaves: one box says how many rows would
+# fit, and the program goes on, not killed. (Esc first closes the cell editor, whose Ctrl+A
+# and Ctrl+C would be its own.)
+xdotool key --delay 60 Escape ctrl+a ctrl+c
+answer_box 60 "a copy past the memory limit"
+kill -0 "$app" 2>/dev/null || fail "the program ended on a copy past the memory limit (killed: $(oom_kills))"
+[[ $(oom_kills) == 0 ]] || fail "the system killed $(oom_kills) processes of the group on the copy"
+
 # kill -9: nothing of the spill file is left.
 kill -KILL "$app"
 wait "$app" 2>/dev/null || true
 app=""
 [[ -z $(ls -A "$spill") ]] || fail "after kill -9, $spill holds $(ls -A "$spill")"
-echo "ok: $rows rows under a $((limit >> 20)) MB memory limit, the last one reached and edited; the spill file unnamed, mode 600, gone after kill -9"
+echo "ok: $rows rows under a $((limit >> 20)) MB memory limit, the last one reached and edited, a copy of all refused with a box; the spill file unnamed, mode 600, gone after kill -9"
