@@ -137,11 +137,12 @@ TApplication::TApplication(const char* programName)
         else
             QGuiApplication::restoreOverrideCursor();
     });
-    // A wait for a server keeps the windows painting; closing gives it up.
-    setOutsideWaiter([this](const DescriptorWait& what, std::chrono::milliseconds timeout) {
-        return waitKeepingWindows(what, timeout, [this] { closeDuringWait(); });
-    });
+    // A wait (for a server, for the end of a read) keeps the windows painting; closing gives it
+    // up, as in every wait of an operation.
     OperationScope::setCloseHandler([this] { closeDuringWait(); });
+    setOutsideWaiter([](const DescriptorWait& what, std::chrono::milliseconds timeout) {
+        return waitKeepingWindows(what, timeout, {});
+    });
 }
 
 TApplication::~TApplication() {

@@ -1,8 +1,8 @@
 #include "window_wait.h"
 
 #include <algorithm>
+#include <list>
 #include <memory>
-#include <optional>
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -25,24 +25,18 @@ WaitEnd waitKeepingWindows(const DescriptorWait& what, std::chrono::milliseconds
     if (first != WaitEnd::TimedOut || timeout <= kMoment)
         return first;
     OperationScope scope(onClose);
-    std::optional<QSocketNotifier> readable;
-    std::optional<QSocketNotifier> writable;
-    std::optional<QSocketNotifier> stopped;
-    if (what.read) {
-        readable.emplace(what.descriptor, QSocketNotifier::Read);
-        QObject::connect(&*readable, &QSocketNotifier::activated, &scope,
-                         [&scope] { scope.end(WaitEnd::Ready); });
-    }
-    if (what.write) {
-        writable.emplace(what.descriptor, QSocketNotifier::Write);
-        QObject::connect(&*writable, &QSocketNotifier::activated, &scope,
-                         [&scope] { scope.end(WaitEnd::Ready); });
-    }
-    if (what.stop >= 0) {
-        stopped.emplace(what.stop, QSocketNotifier::Read);
-        QObject::connect(&*stopped, &QSocketNotifier::activated, &scope,
-                         [&scope] { scope.end(WaitEnd::GivenUp); });
-    }
+    std::list<QSocketNotifier> notifiers;
+    const auto endWhen = [&](int descriptor, QSocketNotifier::Type type, WaitEnd how) {
+        QSocketNotifier& n = notifiers.emplace_back(descriptor, type);
+        QObject::connect(&n, &QSocketNotifier::activated, &scope,
+                         [&scope, how] { scope.end(how); });
+    };
+    if (what.read)
+        endWhen(what.descriptor, QSocketNotifier::Read, WaitEnd::Ready);
+    if (what.write)
+        endWhen(what.descriptor, QSocketNotifier::Write, WaitEnd::Ready);
+    if (what.stop >= 0)
+        endWhen(what.stop, QSocketNotifier::Read, WaitEnd::GivenUp);
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setInterval(timeout - kMoment);

@@ -15,7 +15,7 @@ namespace tf {
 // The outside waiter (outside_wait.h) for the window's thread: a plain wait for the first
 // moment, in which most answers come, then a wait in an operation scope. `onClose` is called
 // when a window is asked to close meanwhile (the close itself is refused until the wait is
-// over).
+// over); without one, the scope's own close handler (operation_scope.h).
 WaitEnd waitKeepingWindows(const DescriptorWait& what, std::chrono::milliseconds timeout,
                            const std::function<void()>& onClose);
 
