@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Waits in the middle of an operation on the real window, each ended from outside: the wait for
-# the end of a read (Ctrl+End while two million rows are read, its progress box up), a long
+# the end of a read (Ctrl+End while five million rows are read, its progress box up), a long
 # paste (its progress box up) and the question before a delete. SIGTERM or the window manager's
 # close ends the program promptly with exit code 0 whatever waits; what the operation had not
 # finished is not stored (a cut paste leaves nothing, a question not answered deletes nothing),
@@ -9,7 +9,7 @@
 source "$(dirname "$0")/e2e_common.sh"
 xsession_start
 
-rows=2000000
+rows=5000000
 sql "CREATE TABLE 資料表1 (id INTEGER PRIMARY KEY, ab TEXT(50), cf TEXT(50));
   WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < $rows)
   INSERT INTO 資料表1 SELECT x, 'a' || x, 'c' || x FROM c;"
