@@ -33,6 +33,8 @@
 //   browse/edit/ins  several records stored as    storeRecords        browse (after settle), on
 //                    one                                              the last one written
 //   browse/edit/ins  that store fails             storeRecords        browse (after settle)
+//   insert, nothing  that store fails             storeRecords        insert again, the new
+//   modified yet                                                      record where it was
 //
 // Invariants, asserted in enterState, which every transition above passes through: only
 // opening leaves inactive and only closing enters it; a pending record exists exactly in edit
@@ -122,7 +124,8 @@ public:
     // records after it. `fill` gives record `r`'s values by field number (the slots come empty;
     // one left empty assigns nothing), once per record, in order, just before it is sent, so
     // that no more than one record is held at a time; what it throws stops the store. Ends in
-    // browse on the last record written.
+    // browse on the last record written; when it fails, a new record that nothing had modified
+    // is begun again where it was, so that the records are as they were.
     enum class Placing { Insert, Overwrite };
     using FillRecord = std::function<void(std::size_t r, std::vector<std::optional<Variant>>&)>;
     void storeRecords(std::size_t at, Placing placing, std::size_t count, const FillRecord& fill);
