@@ -10,9 +10,11 @@
 # PROGRAM: the tableform binary, build-release/src/app/tableform unless given (built when
 # missing). OUTPUT: the transcript, docs/orca-walk.txt unless given. ORCA_WALK_PAUSE sets the
 # seconds to wait after each key (1.5), ORCA_WALK_READ_WAIT those for the large table's read to
-# end after Ctrl+End (30). Exits 0 when Orca spoke about the program during the
-# walk (more than the names of the keys pressed), 3 when it did not, 1 or 2 when the session
-# could not be set up; the session's files are kept then, and their folder named.
+# end after Ctrl+End (30), ORCA_WALK_ROWS the large table's rows (15,000,000: enough that a
+# release build is still reading them while the person asks where they are). Exits 0 when Orca
+# spoke about the program during the walk (more than the names of the keys pressed), 3 when it
+# did not, 1 or 2 when the session could not be set up; the session's files are kept then, and
+# their folder named.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-release"
@@ -316,13 +318,14 @@ step "Tab (to update)" Tab
 step "space (update writes into the current record)" space
 mark "end of the walk"
 
-# A large table: the program starts again on 3,000,000 rows, the person goes into the grid at
-# once and to the last row while the rows are still being read.
+# A large table: the program starts again on ORCA_WALK_ROWS rows, the person goes into the grid
+# at once, asks Orca where they are while the rest is read, and goes to the last row.
 close_program
+large_rows=${ORCA_WALK_ROWS:-15000000}
 sqlite3 1234.mdb "DELETE FROM 資料表1;
-  WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000)
+  WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < $large_rows)
   INSERT INTO 資料表1 (id, ab, cf, amount) SELECT x, 'a' || x, 'c' || x, x FROM c;"
-mark "start the program on 3,000,000 rows"
+mark "start the program on $large_rows rows"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >>"$work/app.out" 2>&1 &
 app=$!
 if ! xsession_wait_window Form1; then
@@ -331,6 +334,11 @@ if ! xsession_wait_window Form1; then
 fi
 xdotool windowactivate --sync "$(xdotool search --name '^Form1$' | head -1)"
 step "Tab Tab Tab (into the grid at once, while rows are read)" Tab Tab Tab
+# Orca snoops every key and waits for the program to answer; a program flooding the bus with
+# news of the load would answer late, and Orca would pass its own keys on to the grid.
+for i in 1 2 3 4; do
+  step "where am I, while the rows are read ($i of 4, KP_Enter)" KP_Enter
+done
 step "Down" Down
 mark "Ctrl+End (to the last record: waits for the read)"
 xdotool key ctrl+End
@@ -413,8 +421,8 @@ print(f"orca_walk: Orca spoke {spoken} texts, {during_walk} of them about the pr
 # Orca takes KP_Enter for itself; where it did not, the program got an Enter instead, and the
 # steps after it do not mean what their markers say.
 where_am_i = sum(1 for _, text in records if text.startswith("SPEECH GENERATOR: Starting basicWhereAmI"))
-if where_am_i != 2:
-    print(f"orca_walk: Orca answered 'where am I' {where_am_i} times, not 2", file=sys.stderr)
+if where_am_i != 6:
+    print(f"orca_walk: Orca answered 'where am I' {where_am_i} times, not 6", file=sys.stderr)
 if not during_walk:
     print("orca_walk: Orca said nothing about the program: is it accessible at all?", file=sys.stderr)
 sys.exit(0 if during_walk else 3)
