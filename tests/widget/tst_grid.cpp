@@ -22,6 +22,7 @@
 #include "platform/db/datasource.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/message_box.h"
+#include "platform/forms/operation_scope.h"
 #include "platform/grid/dbgrid.h"
 #include "platform/grid/grid_options.h"
 #include "platform/grid/grid_view.h"
@@ -110,6 +111,7 @@ private slots:
     void assistiveTechnologyReadsAndEditsCells();
     void assistiveTextInTheEditorIsTyping_data();
     void assistiveTextInTheEditorIsTyping();
+    void assistiveWritesAreRefusedWhileAnOperationWaits();
     void aRefusedClickLeavesTheNextOneAlone();
     void anEmptyTableTakesTyping_data();
     void anEmptyTableTakesTyping();
@@ -823,6 +825,35 @@ void GridTest::assistiveTextInTheEditorIsTyping() {
     w.keys("Down");
     QCOMPARE(w.file(column.toStdString()), file);
     QVERIFY(w.failures.messages.empty());
+}
+
+// While an operation waits, assistive technology changes neither a cell nor the open editor: the
+// editor offers no editable text, a cell's text is dropped, and the records stay as they were
+// (a cell's text would move to its row and begin an edit: a second operation inside the first).
+void GridTest::assistiveWritesAreRefusedWhileAnOperationWaits() {
+    Window w;
+    w.keys("Down Right F2");
+    QAccessibleTableInterface* cells =
+        QAccessible::queryAccessibleInterface(w.grid().view())->tableInterface();
+    QAccessibleInterface* editor =
+        QAccessible::queryAccessibleInterface(w.grid().view()->cellEditor());
+    bool editorOffered = true;
+    {
+        OperationScope scope;
+        QTimer::singleShot(0, [&] {
+            cells->cellAt(2, 1)->setText(QAccessible::Value, "during");
+            editorOffered = editor->editableTextInterface() != nullptr;
+            scope.end(WaitEnd::Ready);
+        });
+        scope.run();
+    }
+    QVERIFY(!editorOffered);
+    QCOMPARE(static_cast<int>(w.query().recNo()), 1);
+    QCOMPARE(w.editorText(), QString("a2"));
+    QCOMPARE(cells->cellAt(2, 1)->text(QAccessible::Name), QString("a3"));
+    QVERIFY(editor->editableTextInterface());  // offered again once the wait is over
+    w.keys("Esc Down");
+    QCOMPARE(w.file(), QString("a1,a2,a3"));
 }
 
 // A cell text the field refuses, then a press on "update": the error box takes the release, so
